@@ -1,0 +1,239 @@
+#include "server/Server.h"
+
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "server/AccountHandlers.h"
+#include "server/AccountStore.h"
+#include "server/ContentLibrary.h"
+#include "server/Database.h"
+#include "server/HtmlPages.h"
+#include "server/RequestLog.h"
+#include "server/SafePath.h"
+#include "server/StaticFiles.h"
+#include "server/UploadHandler.h"
+#include "server/UploadStore.h"
+
+namespace kvserver {
+
+namespace {
+
+constexpr const char* kXml = "text/xml; charset=utf-8";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
+bool isWildcard(const std::string& host) {
+  return host.empty() || host == "0.0.0.0" || host == "::" || host == "[::]";
+}
+
+std::string hostForUrl(const std::string& host) {
+  if (isWildcard(host)) return "127.0.0.1";
+  if (host.find(':') != std::string::npos && host.front() != '[') return "[" + host + "]";
+  return host;
+}
+
+// Our pages need no scripts and post only to ourselves.
+void pageHeaders(httplib::Response& res) {
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Security-Policy",
+                 "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+}
+
+void page(httplib::Response& res, const std::string& html) {
+  pageHeaders(res);
+  res.set_content(html, kHtml);
+}
+
+}  // namespace
+
+Server::Server(ServerOptions options) : options_(std::move(options)) {}
+
+Server::~Server() { stop(); }
+
+bool Server::running() const { return http_ && http_->is_running(); }
+
+std::string Server::baseUrl() const {
+  return "http://" + hostForUrl(options_.host) + ":" + std::to_string(port_);
+}
+
+void Server::log(const std::string& line) const {
+  if (options_.log) options_.log(line);
+}
+
+void Server::notice(const std::string& text) const {
+  if (options_.log) options_.log(RequestLog::timestamp(std::chrono::system_clock::now()) + " " + text);
+}
+
+std::string Server::publicBase(const std::string& hostHeader) const {
+  if (!options_.publicUrl.empty()) {
+    std::string url = options_.publicUrl;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+  }
+  // The Host the client used reaches us from where the client is; only a plain host[:port] is
+  // taken, so the header cannot put anything else into the catalog.
+  static const std::regex kHost(R"(^([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$)");
+  if (!hostHeader.empty() && hostHeader.size() < 256 && std::regex_match(hostHeader, kHost)) {
+    return "http://" + hostHeader;
+  }
+  return baseUrl();
+}
+
+bool Server::start(std::string* error) {
+  if (http_) return true;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    accounts_.reset();
+    uploads_.reset();
+    content_.reset();
+    db_.reset();
+    return false;
+  };
+  if (options_.dataDir.empty()) return fail("no data folder given");
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec) return fail("cannot create " + options_.dataDir.string() + ": " + ec.message());
+  ::chmod(options_.dataDir.c_str(), 0700);
+
+  std::string why;
+  db_ = std::make_unique<Database>();
+  if (!db_->open(options_.dataDir / "kelvor-server.sqlite3", &why)) return fail(why);
+  accounts_ = std::make_unique<AccountStore>(*db_, options_.loginLimits);
+  if (!accounts_->init(&why)) return fail(why);
+  uploads_ = std::make_unique<UploadStore>(*db_, options_.dataDir / "uploads");
+  if (!uploads_->init(&why)) return fail(why);
+  content_ = std::make_unique<ContentLibrary>();
+  std::vector<std::string> notes;
+  // Missing content is not fatal: accounts and uploads still work, the lists are just empty.
+  if (!content_->load(options_.contentDir, &why, &notes)) notice("warning: " + why);
+  for (const std::string& n : notes) notice("warning: " + n);
+
+  http_ = std::make_unique<httplib::Server>();
+  routes();
+  const int port = options_.port == 0 ? http_->bind_to_any_port(options_.host)
+                                      : (http_->bind_to_port(options_.host, options_.port)
+                                             ? options_.port
+                                             : -1);
+  if (port < 0) {
+    http_.reset();
+    return fail("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+  }
+  port_ = port;
+  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  // The socket already queues connections; waiting for the accept loop keeps stop() from racing it.
+  for (int i = 0; i < 5000 && !http_->is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  notice("listening on " + baseUrl() + " (content " + options_.contentDir.string() + ", data " +
+      options_.dataDir.string() + ")");
+  return true;
+}
+
+void Server::stop() {
+  if (!http_) return;
+  http_->stop();
+  if (thread_.joinable()) thread_.join();
+  http_.reset();
+  accounts_.reset();
+  uploads_.reset();
+  content_.reset();
+  db_.reset();
+  port_ = 0;
+}
+
+void Server::routes() {
+  httplib::Server& h = *http_;
+  const uint64_t maxUpload = static_cast<uint64_t>(options_.maxUploadMiB) * 1024 * 1024;
+  h.set_payload_max_length(static_cast<size_t>(maxUpload));
+  // Short keep-alive waits so that stop() does not hang on idle connections.
+  h.set_keep_alive_timeout(1);
+  h.set_read_timeout(10);
+
+  h.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    if (!options_.log) return;
+    log(RequestLog::line(std::chrono::system_clock::now(), req.remote_addr, req.method, req.path,
+                         res.status, res.body.empty() ? res.content_length_ : res.body.size()));
+  });
+  h.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    res.status = 500;
+    res.set_content(HtmlPages::error(500, "The server failed on this request."), kHtml);
+  });
+  h.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    if (req.path == "/php/uploadSong.php" && res.status == 413) {
+      res.set_content(R"({"message":"The song is larger than this server accepts.","filename":""})",
+                      "application/json");
+      return;
+    }
+    const char* what = res.status == 404   ? "There is nothing at this address."
+                       : res.status == 413 ? "The request is too large."
+                                           : "The request could not be served.";
+    res.set_content(HtmlPages::error(res.status, what), kHtml);
+  });
+
+  h.Get("/", [](const httplib::Request&, httplib::Response& res) { page(res, HtmlPages::home()); });
+  h.Get("/brivvle", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/brivvle/", 301);
+  });
+  h.Get("/brivvle/",
+        [](const httplib::Request&, httplib::Response& res) { page(res, HtmlPages::brivvle()); });
+
+  h.Get(R"(/xml/allLoopMixers\.php)", [this](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(content_->catalogXml(publicBase(req.get_header_value("Host")) + "/loops"),
+                    kXml);
+  });
+  h.Get(R"(/xml/demoSongList\.php)", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-cache");
+    const std::vector<ContentLibrary::Song> extra =
+        options_.listUploads ? uploads_->list() : std::vector<ContentLibrary::Song>{};
+    res.set_content(content_->demoListXml(extra), kXml);
+  });
+  h.Get(R"(/loops/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto file = SafePath::resolve(content_->loopDir(), req.matches[1].str());
+    if (!file) {
+      res.status = 404;
+      return;
+    }
+    StaticFiles::send(*file, res);
+  });
+  h.Get(R"(/musicFolder/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1].str();
+    auto file = SafePath::resolve(content_->musicDir(), name);
+    if (!file && options_.listUploads) file = uploads_->fileOf(name);
+    if (!file) {
+      res.status = 404;
+      return;
+    }
+    StaticFiles::send(*file, res);
+  });
+
+  auto accountHandlers = std::make_shared<AccountHandlers>(*accounts_, options_.loginLimits.window);
+  h.Post(R"(/php/transLogin\.php)",
+         [accountHandlers](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& body) {
+           accountHandlers->login(req, res, body);
+         });
+  h.Get(R"(/register\.php)",
+        [accountHandlers](const httplib::Request& req, httplib::Response& res) {
+          accountHandlers->registrationPage(req, res);
+          pageHeaders(res);
+        });
+  h.Post(R"(/register\.php)",
+         [accountHandlers](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& body) {
+           accountHandlers->registration(req, res, body);
+           pageHeaders(res);
+         });
+
+  auto upload = std::make_shared<UploadHandler>(*uploads_, maxUpload);
+  h.Post(R"(/php/uploadSong\.php)", [upload](const httplib::Request& req, httplib::Response& res,
+                                             const httplib::ContentReader& body) {
+    upload->handle(req, res, body);
+  });
+}
+
+}  // namespace kvserver

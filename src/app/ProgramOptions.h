@@ -1,0 +1,32 @@
+#pragma once
+// The program's command line. The option names are kept stable: tests and scripts use them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class ProgramOptions {
+ public:
+  // Reads the arguments after the program name. Never throws: a bad command line comes back
+  // with ok false and error saying what is wrong.
+  static ProgramOptions parse(const std::vector<std::string>& args);
+  static ProgramOptions parse(int argc, const char* const* argv);
+  static std::string usage();
+
+  bool ok = true;
+  std::string error;
+  bool help = false;
+
+  int width = 1280;  // window (screen units) or headless stage (pixels)
+  int height = 800;
+  bool fullScreen = false;
+  bool headless = false;
+  // Headless: virtual time to run before exiting. In a window: real time before quitting.
+  std::optional<double> runMs;
+  std::string screenshot;  // headless: PNG of the stage at exit
+  std::string audioOut;    // headless: WAV of everything played
+  std::string dataDir;
+  std::string cacheDir;
+
+  static constexpr int kMaxSide = 16384;
+};

@@ -1,0 +1,236 @@
+#include "platform/audio/Sound.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/SoundChannel.h"
+#include "platform/core/AppLoop.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace {
+
+Sound::UrlFetcher& urlFetcher() {
+  static Sound::UrlFetcher f;
+  return f;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "file:///a%20b.mp3" → "/a b.mp3"; empty when the address is not a local file URL.
+std::string localPathOfFileUrl(const std::string& url) {
+  std::string rest = url.substr(5);  // after "file:"
+  if (rest.rfind("//", 0) == 0) {
+    rest = rest.substr(2);
+    std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) return "";
+    std::string host = rest.substr(0, slash);
+    if (!host.empty() && host != "localhost") return "";
+    rest = rest.substr(slash);
+  }
+  if (rest.empty() || rest[0] != '/') return "";
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (c == '?' || c == '#') break;
+    if (c == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
+        hexValue(rest[i + 2]) >= 0) {
+      c = static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+      if (c == '\0') return "";
+      i += 2;
+    }
+    path += c;
+  }
+  return path;
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+  std::size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void Sound::setUrlFetcher(UrlFetcher fetcher) { urlFetcher() = std::move(fetcher); }
+
+Sound::Sound() = default;
+
+Sound::~Sound() {
+  if (decoder_) decoder_->cancel();
+}
+
+bool Sound::beginLoad(const std::string& source) {
+  if (state_ != LoadState::None) {
+    Log::warn("Sound: already loaded, ignoring the load of " + source);
+    return false;
+  }
+  state_ = LoadState::Loading;
+  source_ = source;
+  ++loadId_;
+  // Created here on the app thread; the worker only copies it.
+  (void)aliveFlag();
+  return true;
+}
+
+SoundDecoder::Sink Sound::makeSink() {
+  WeakRef<Sound> weak(this);
+  std::uint64_t id = loadId_;
+  SoundDecoder::Sink sink;
+  sink.frames = [weak, id](std::vector<float>&& frames, std::int64_t bytesIn) {
+    AppLoop::instance().post([weak, id, f = std::move(frames), bytesIn]() mutable {
+      Sound* s = weak.get();
+      if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onFrames(std::move(f), bytesIn);
+    });
+  };
+  sink.total = [weak, id](std::int64_t total) {
+    AppLoop::instance().post([weak, id, total] {
+      Sound* s = weak.get();
+      if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onTotal(total);
+    });
+  };
+  sink.done = [weak, id](bool ok, const std::string& error, std::int64_t bytesIn) {
+    AppLoop::instance().post([weak, id, ok, error, bytesIn] {
+      Sound* s = weak.get();
+      if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onDone(ok, error, bytesIn);
+    });
+  };
+  return sink;
+}
+
+void Sound::loadBytes(std::vector<std::uint8_t> mp3) {
+  if (!beginLoad("bytes")) return;
+  bytesTotal_ = static_cast<std::int64_t>(mp3.size());
+  decoder_ = SoundDecoder::fromBytes(std::move(mp3), makeSink());
+}
+
+void Sound::loadFile(const std::string& path) {
+  if (!beginLoad(path)) return;
+  decoder_ = SoundDecoder::fromFile(path, makeSink());
+}
+
+void Sound::load(const std::string& url) {
+  if (startsWithNoCase(url, "file:")) {
+    std::string path = localPathOfFileUrl(url);
+    if (path.empty()) {
+      if (beginLoad(url)) failLater("not a local file address: " + url);
+      return;
+    }
+    loadFile(path);
+    return;
+  }
+  if (!beginLoad(url)) return;
+  if (!urlFetcher()) {
+    failLater("no network service to load " + url);
+    return;
+  }
+  decoder_ = SoundDecoder::fromStream(makeSink());
+  // The fetcher may fail at once through the feed; keep what it returns either way.
+  auto token = urlFetcher()(url, SoundFeed(this, loadId_));
+  if (state_ == LoadState::Loading) fetch_ = std::move(token);
+}
+
+void Sound::close() {
+  if (state_ != LoadState::Loading) return;
+  state_ = LoadState::Closed;
+  if (decoder_) decoder_->cancel();
+  decoder_.reset();
+  fetch_.reset();
+}
+
+void Sound::failLater(const std::string& message) {
+  WeakRef<Sound> weak(this);
+  std::uint64_t id = loadId_;
+  AppLoop::instance().post([weak, id, message] {
+    Sound* s = weak.get();
+    if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onDone(false, message, 0);
+  });
+}
+
+double Sound::length() const { return frames_ / AudioFormat::kFramesPerMs; }
+
+void Sound::appendFrames(const float* data, std::int64_t frames) {
+  while (frames > 0) {
+    std::int64_t at = frames_ % kChunkFrames;
+    if (at == 0) chunks_.push_back(std::make_unique<float[]>(kChunkFrames * 2));
+    std::int64_t n = std::min(frames, kChunkFrames - at);
+    std::memcpy(&chunks_.back()[at * 2], data, static_cast<std::size_t>(n) * 2 * sizeof(float));
+    data += n * 2;
+    frames -= n;
+    frames_ += n;
+  }
+}
+
+void Sound::onFrames(std::vector<float>&& frames, std::int64_t bytesIn) {
+  appendFrames(frames.data(), static_cast<std::int64_t>(frames.size() / 2));
+  bytesLoaded_ = std::max(bytesLoaded_, bytesIn);
+  Ref<Sound> keep(this);
+  dispatchEvent(ProgressEvent(ProgressEvent::PROGRESS, static_cast<double>(bytesLoaded_),
+                              static_cast<double>(bytesTotal_)));
+}
+
+void Sound::onTotal(std::int64_t total) { bytesTotal_ = total; }
+
+void Sound::onDone(bool ok, const std::string& error, std::int64_t bytesIn) {
+  decoder_.reset();
+  fetch_.reset();
+  bytesLoaded_ = std::max(bytesLoaded_, bytesIn);
+  Ref<Sound> keep(this);
+  if (ok) {
+    if (!error.empty()) Log::warn("Sound: " + source_ + " is damaged, kept what decoded: " + error);
+    state_ = LoadState::Complete;
+    if (bytesTotal_ < bytesLoaded_) bytesTotal_ = bytesLoaded_;
+    bytesLoaded_ = bytesTotal_;
+    dispatch(Event::COMPLETE);
+  } else {
+    Log::warn("Sound: cannot load " + source_ + ": " + error);
+    state_ = LoadState::Failed;
+    dispatchEvent(ErrorEvent(error));
+  }
+}
+
+int Sound::extract(float* buffer, int frames, std::int64_t startFrame) const {
+  if (!buffer || frames <= 0 || startFrame < 0 || startFrame >= frames_) return 0;
+  int copied = 0;
+  while (copied < frames) {
+    std::int64_t n = 0;
+    const float* src = frameSpan(startFrame + copied, &n);
+    if (!src || n <= 0) break;
+    n = std::min<std::int64_t>(n, frames - copied);
+    std::memcpy(buffer + static_cast<std::size_t>(copied) * 2, src,
+                static_cast<std::size_t>(n) * 2 * sizeof(float));
+    copied += static_cast<int>(n);
+  }
+  return copied;
+}
+
+const float* Sound::frameSpan(std::int64_t frame, std::int64_t* count) const {
+  if (frame < 0 || frame >= frames_) {
+    *count = 0;
+    return nullptr;
+  }
+  std::int64_t chunk = frame / kChunkFrames, at = frame % kChunkFrames;
+  *count = std::min(kChunkFrames - at, frames_ - frame);
+  return &chunks_[static_cast<std::size_t>(chunk)][at * 2];
+}
+
+Ref<SoundChannel> Sound::play(double startMs, int loops, SoundTransform transform) {
+  std::int64_t start = 0;
+  if (startMs > 0) start = static_cast<std::int64_t>(startMs * AudioFormat::kFramesPerMs);
+  Ref<SoundChannel> ch = Ref<SoundChannel>::adopt(
+      new SoundChannel(Ref<Sound>(this), isGenerated(), start, loops, transform));
+  ch->start();
+  return ch;
+}
+
+}  // namespace platform

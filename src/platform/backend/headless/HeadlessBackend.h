@@ -1,0 +1,50 @@
+#pragma once
+// An off-screen stage of any size on a virtual clock: tests, benchmarks and the program's
+// --headless mode. Time moves only when advance() is called; it then runs every timer and
+// frame that falls inside, in order, exactly on time.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/Clock.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Stage.h"
+
+namespace platform {
+
+class HeadlessBackend {
+ public:
+  HeadlessBackend(int width, int height);
+  ~HeadlessBackend();
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+  Stage& stage() { return *stage_; }
+  double now() const { return clock_.nowMs(); }
+  void resize(int width, int height);
+
+  // Runs ms of virtual time: timers, worker completions, service pumps and frames.
+  void advance(double ms);
+  // Advances frame by frame until done() is true, giving worker threads and network
+  // peers real time to answer; false when maxRealMs passed first.
+  bool runUntil(const std::function<bool()>& done, double maxRealMs = 10000);
+  // Waits (advancing frames) until no worker work is in flight and nothing is posted.
+  bool settle(double maxRealMs = 10000);
+
+  // The stage as drawn now.
+  Ref<BitmapData> render();
+  bool writePng(const std::string& path);
+  std::uint32_t pixel(int x, int y);  // unpremultiplied 0xAARRGGBB
+  std::uint64_t framesDrawn() const { return framesDrawn_; }
+
+ private:
+  VirtualClock clock_;
+  Ref<Stage> stage_;
+  Ref<BitmapData> surface_;
+  double nextFrame_ = 0;
+  std::uint64_t framesDrawn_ = 0;
+  void step(double target);
+};
+
+}  // namespace platform

@@ -1,0 +1,333 @@
+#include "platform/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/backend/sdl/SdlAudioDevice.h"
+#include "platform/backend/sdl/SdlKeyMap.h"
+#include "platform/core/AppLoop.h"
+#include "platform/core/Log.h"
+#include "platform/display/Renderer.h"
+#include "platform/system/Screen.h"
+#include "platform/system/System.h"
+
+namespace platform {
+
+SdlBackend::SdlBackend(SdlBackendOptions options) : options_(std::move(options)) {
+  AppLoop::instance().reset();
+  AppLoop::instance().setClock(nullptr);
+}
+
+SdlBackend::~SdlBackend() {
+  if (audioOpened_) SdlAudioDevice::close();
+  Screen::fullScreenHook = nullptr;
+  if (stage_) {
+    stage_->onShowPointer = nullptr;
+    stage_->onFullScreen = nullptr;
+    stage_->onCapturePointer = nullptr;
+    stage_->onTextInputWanted = nullptr;
+    stage_->removeChildren();
+    stage_->dispose();
+    stage_ = nullptr;
+  }
+  AppLoop::instance().reset();
+  if (surface_) cairo_surface_destroy(surface_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  for (SDL_Cursor* c : {cursorArrow_, cursorHand_, cursorIbeam_})
+    if (c) SDL_FreeCursor(c);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last subsystem out (audio may still be running) shuts SDL down.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+bool SdlBackend::open() {
+  // Keeping the screen awake is the app's decision (a system service), not SDL's default.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Touch arrives as finger events, which we turn into pointer events ourselves; SDL's own
+  // mouse-from-touch copies would press everything twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = std::string("cannot start the display: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(1, options_.width), std::max(1, options_.height), flags);
+  if (!window_) {
+    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  // No vsync: the loop paces frames itself, and a blocking present would delay the audio pumps.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error_ = std::string("cannot draw into the window: ") + SDL_GetError();
+    return false;
+  }
+  if (!updateDrawableSize()) return false;
+
+  cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  cursorHand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  cursorIbeam_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+  // SDL starts with text input on; it is on only while an input field has the focus.
+  SDL_StopTextInput();
+
+  stage_ = make<Stage>(drawableW_, drawableH_);
+  stage_->setFullScreenInternal(options_.fullScreen);
+  installStageHooks();
+  System::applyKeepAwake();
+  // Without a sound device (it says why) the program still runs, silent.
+  audioOpened_ = SdlAudioDevice::open(AudioEngine::instance().latencyFrames());
+  nextFrame_ = AppLoop::instance().now() + AppLoop::kFrameMs;
+  DisplayObject::requestRender();
+  return true;
+}
+
+bool SdlBackend::updateDrawableSize() {
+  int w = 0, h = 0, ww = 0, wh = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  w = std::max(1, w);
+  h = std::max(1, h);
+  scaleX_ = ww > 0 ? double(w) / ww : 1;
+  scaleY_ = wh > 0 ? double(h) / wh : 1;
+  if (texture_ && w == drawableW_ && h == drawableH_) return true;
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (!tex || cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
+    error_ = std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
+             " drawing surface: " + (tex ? "out of memory" : SDL_GetError());
+    if (tex) SDL_DestroyTexture(tex);
+    cairo_surface_destroy(surf);
+    return false;
+  }
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (surface_) cairo_surface_destroy(surface_);
+  texture_ = tex;
+  surface_ = surf;
+  drawableW_ = w;
+  drawableH_ = h;
+  return true;
+}
+
+void SdlBackend::installStageHooks() {
+  stage_->onShowPointer = [](bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); };
+  stage_->onFullScreen = [this](bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+      stage_->setFullScreenInternal(on);
+    else
+      Log::warn(std::string("full screen refused: ") + SDL_GetError());
+  };
+  Screen::fullScreenHook = [this](bool on) {
+    if (on != stage_->fullScreen()) stage_->requestFullScreen(on);
+  };
+  stage_->onCapturePointer = [](bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); };
+  stage_->onTextInputWanted = [](bool on) {
+    if (on && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
+  };
+}
+
+void SdlBackend::run() {
+  while (stage_ && !AppLoop::instance().quitRequested()) turn();
+}
+
+void SdlBackend::turn() {
+  AppLoop& loop = AppLoop::instance();
+
+  // 1. Backend events. Sleep until the next frame or timer is due unless work is waiting.
+  double waitMs = std::min(nextFrame_, loop.nextDue()) - loop.now();
+  if (loop.hasServicePumps()) waitMs = std::min(waitMs, kPumpIntervalMs);
+  if (loop.hasPosted()) waitMs = 0;
+  waitMs = std::clamp(waitMs, 0.0, AppLoop::kFrameMs);
+  SDL_Event ev;
+  bool got = waitMs > 0 ? SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(waitMs))) != 0
+                        : SDL_PollEvent(&ev) != 0;
+  while (got && !loop.quitRequested()) {
+    handle(ev);
+    got = SDL_PollEvent(&ev) != 0;
+  }
+  if (loop.quitRequested()) return;
+
+  // 2–4. Timers, worker completions, service pumps.
+  loop.runServices();
+
+  // 5–6. The frame: tick, audio pumps, then draw what changed.
+  double now = loop.now();
+  if (now >= nextFrame_) {
+    nextFrame_ += AppLoop::kFrameMs;
+    // After a long stall start the rhythm again instead of running the missed frames in a burst.
+    if (nextFrame_ <= now) nextFrame_ = now + AppLoop::kFrameMs;
+    loop.runFrame();
+    if (DisplayObject::renderNeeded())
+      draw();
+    else if (presentNeeded_)
+      present();
+  }
+  updateCursor();
+}
+
+void SdlBackend::setModifiers(std::uint16_t mod) {
+  stage_->setModifiers((mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0);
+}
+
+void SdlBackend::handle(const SDL_Event& ev) {
+  Stage& st = *stage_;
+  switch (ev.type) {
+    case SDL_QUIT:
+      AppLoop::instance().requestQuit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.windowID == SDL_GetWindowID(window_)) handleWindowEvent(ev.window);
+      break;
+    case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+      setModifiers(SDL_GetModState());
+      st.pointerMove(toStageX(ev.motion.x), toStageY(ev.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // One pointer button, as on a touch screen: the others are not the system's.
+      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+      setModifiers(SDL_GetModState());
+      if (ev.type == SDL_MOUSEBUTTONDOWN)
+        st.pointerDown(toStageX(ev.button.x), toStageY(ev.button.y));
+      else
+        st.pointerUp(toStageX(ev.button.x), toStageY(ev.button.y));
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+      double notches = ev.wheel.preciseY;
+      if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      // Touchpads send fractions of a notch; they add up to whole lines.
+      wheelRemainder_ += notches * kLinesPerNotch;
+      int lines = static_cast<int>(wheelRemainder_);
+      wheelRemainder_ -= lines;
+      if (lines == 0) break;
+      setModifiers(SDL_GetModState());
+      st.wheel(st.stageMouseX(), st.stageMouseY(), lines);
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const SDL_TouchFingerEvent& f = ev.tfinger;
+      if (f.touchId == SDL_MOUSE_TOUCHID) break;  // SDL's touch copy of a mouse event
+      if (ev.type == SDL_FINGERDOWN && !fingerDown_) {
+        fingerDown_ = true;
+        fingerTouch_ = f.touchId;
+        finger_ = f.fingerId;
+      } else if (!fingerDown_ || f.touchId != fingerTouch_ || f.fingerId != finger_) {
+        break;
+      }
+      // Finger positions are fractions of the window.
+      double x = f.x * drawableW_, y = f.y * drawableH_;
+      if (ev.type == SDL_FINGERDOWN) {
+        st.pointerMove(x, y);
+        st.pointerDown(x, y);
+      } else if (ev.type == SDL_FINGERMOTION) {
+        st.pointerMove(x, y);
+      } else {
+        fingerDown_ = false;
+        st.pointerUp(x, y);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      unsigned code = SdlKeyMap::keyCode(ev.key.keysym.sym, ev.key.keysym.scancode);
+      if (!code) break;
+      unsigned ch = SdlKeyMap::charCode(ev.key.keysym.sym, ev.key.keysym.mod);
+      setModifiers(ev.key.keysym.mod);
+      if (ev.type == SDL_KEYDOWN)
+        st.keyDown(code, ch, ev.key.repeat != 0);
+      else
+        st.keyUp(code, ch);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      st.textInput(ev.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::handleWindowEvent(const SDL_WindowEvent& ev) {
+  switch (ev.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      AppLoop::instance().requestQuit();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!updateDrawableSize()) {
+        Log::error(error_);
+        AppLoop::instance().requestQuit();
+        break;
+      }
+      // The new texture holds nothing yet, so the next frame draws even if the stage did not
+      // change size in pixels.
+      DisplayObject::requestRender();
+      stage_->setSize(drawableW_, drawableH_);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      presentNeeded_ = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      stage_->deactivate();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      stage_->activate();
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      // While a button is held the pointer is captured and still ours.
+      if (!stage_->mouseButtonDown()) stage_->pointerLeave();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::draw() {
+  cairo_t* cr = cairo_create(surface_);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  Renderer::render(*stage_, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface_);
+  DisplayObject::clearRenderNeeded();
+  // Cairo's ARGB32 is a native-endian 32-bit word per pixel, which is SDL's ARGB8888.
+  SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
+                    cairo_image_surface_get_stride(surface_));
+  ++framesDrawn_;
+  present();
+}
+
+void SdlBackend::present() {
+  presentNeeded_ = false;
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::updateCursor() {
+  std::string shape = stage_->cursorShape();
+  if (shape == cursorShape_) return;
+  cursorShape_ = shape;
+  SDL_Cursor* c = shape == "hand" ? cursorHand_ : shape == "ibeam" ? cursorIbeam_ : cursorArrow_;
+  if (c) SDL_SetCursor(c);
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// SDL keys to the system's key codes: letters 65–90 (their upper-case character codes),
+// digits 48–57, keypad digits 96–105, arrows 37–40, modifiers 16/17/18, the editing keys,
+// F1–F12 112–123 and the punctuation codes (- 189, = 187, [ 219, ] 221, \ 220, ; 186,
+// ' 222, , 188, . 190, / 191, ` 192).
+//
+// The key symbol (what the layout prints on the key) decides first, so an AZERTY "A" is 65.
+// Where the symbol is none of ours (a Cyrillic letter, "&" on the French digit row) the
+// key's position decides, so every layout still produces letter, digit and punctuation codes.
+
+#include <SDL_keyboard.h>
+
+namespace platform {
+
+class SdlKeyMap {
+ public:
+  // The system's code of the key, or 0 when it has none (the key is then not reported).
+  static unsigned keyCode(SDL_Keycode sym, SDL_Scancode scancode);
+  // The character the key types, when it is a plain one: letters in the case the modifiers
+  // give, unshifted digits and punctuation, and the control characters of enter (13),
+  // backspace (8), tab (9), escape (27) and delete (127). 0 otherwise. Text entry does not
+  // rely on it (input fields take SDL's text events); it only travels with key events.
+  static unsigned charCode(SDL_Keycode sym, Uint16 mod);
+};
+
+}  // namespace platform

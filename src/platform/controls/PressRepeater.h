@@ -1,0 +1,39 @@
+#pragma once
+// Runs an action when a button is pressed and, while the button stays held, again and again
+// after a short pause: the arrows of steppers and scroll bars and the scroll bar's track.
+// Repeating ends when the pointer is released anywhere, or on stop().
+
+#include <functional>
+
+#include "platform/core/Subscription.h"
+#include "platform/core/Timer.h"
+
+namespace platform {
+
+class Stage;
+
+class PressRepeater {
+ public:
+  static constexpr double kFirstDelayMs = 400;
+  static constexpr double kIntervalMs = 60;
+
+  PressRepeater() = default;
+  PressRepeater(const PressRepeater&) = delete;
+  PressRepeater& operator=(const PressRepeater&) = delete;
+  ~PressRepeater() { stop(); }
+
+  // Runs action once now, then repeats it until the pointer goes up on stage. Without a
+  // stage the action runs once.
+  void start(Stage* stage, std::function<void()> action);
+  void stop();
+  bool active() const { return static_cast<bool>(timer_); }
+
+ private:
+  Ref<Timer> timer_;
+  Subscription tick_;
+  Subscription release_;
+  std::function<void()> action_;
+  void fire();
+};
+
+}  // namespace platform

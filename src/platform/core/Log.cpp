@@ -1,0 +1,48 @@
+#include "platform/core/Log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace platform {
+namespace {
+std::mutex gMutex;
+bool gQuiet = false;
+std::function<void(const std::string&)> gSink;
+
+void write(const char* level, const std::string& line) {
+  std::function<void(const std::string&)> sink;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gQuiet) {
+      auto now = std::chrono::system_clock::now();
+      std::time_t t = std::chrono::system_clock::to_time_t(now);
+      int ms = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+          1000);
+      std::tm tm{};
+      localtime_r(&t, &tm);
+      char stamp[32];
+      std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
+      std::fprintf(stderr, "%s.%03d %s %s\n", stamp, ms, level, line.c_str());
+    }
+    sink = gSink;
+  }
+  if (sink) sink(line);
+}
+}  // namespace
+
+void Log::info(const std::string& line) { write("I", line); }
+void Log::warn(const std::string& line) { write("W", line); }
+void Log::error(const std::string& line) { write("E", line); }
+void Log::setQuiet(bool quiet) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gQuiet = quiet;
+}
+void Log::setSink(std::function<void(const std::string&)> sink) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gSink = std::move(sink);
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// A recorded vector drawing: line style, solid and gradient fills, rectangles, rounded
+// rectangles, circles, ellipses and paths with quadratic curves. The renderer replays it;
+// bounds and hit tests are computed from the same geometry (a stroke adds half its
+// thickness on each side; a press on a circle's bounding-box corner misses it).
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/display/Geometry.h"
+
+namespace platform {
+
+class DisplayObject;
+
+enum class GradientType { Linear, Radial };
+
+class Graphics {
+ public:
+  explicit Graphics(DisplayObject* owner = nullptr);
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  void clear();
+  // thickness NaN or negative: no outline. Colour 0xRRGGBB.
+  void lineStyle(double thickness = std::numeric_limits<double>::quiet_NaN(),
+                 std::uint32_t color = 0, double alpha = 1);
+  void beginFill(std::uint32_t color, double alpha = 1);
+  // ratios 0..255 along the gradient box (see createGradientBox). box maps the gradient's
+  // own square, -819.2..819.2 on both axes, into local space: a linear gradient runs along
+  // its x axis, a radial one is the circle of radius 819.2 around its centre. Outside the
+  // box the end colours continue.
+  void beginGradientFill(GradientType type, std::vector<std::uint32_t> colors,
+                         std::vector<double> alphas, std::vector<double> ratios, const Matrix& box);
+  // The matrix that maps the gradient square onto a width × height box at (tx, ty),
+  // rotated by rotationRad about the box's centre.
+  static Matrix createGradientBox(double width, double height, double rotationRad = 0,
+                                  double tx = 0, double ty = 0);
+  void endFill();
+
+  void moveTo(double x, double y);
+  void lineTo(double x, double y);
+  void curveTo(double controlX, double controlY, double anchorX, double anchorY);
+  void drawRect(double x, double y, double w, double h);
+  // Corner ellipse of ellipseWidth × ellipseHeight (NaN height: same as width).
+  void drawRoundRect(double x, double y, double w, double h, double ellipseWidth,
+                     double ellipseHeight = std::numeric_limits<double>::quiet_NaN());
+  void drawCircle(double x, double y, double radius);
+  void drawEllipse(double x, double y, double w, double h);
+
+  bool empty() const;
+  // Local bounds including strokes; nullopt when nothing is drawn.
+  std::optional<Rect> bounds() const;
+  // Whether a fill or a stroke covers the local point.
+  bool hitTest(double x, double y) const;
+  // Replays the drawing into cr (in the current user space). Leaves cr's state as it was.
+  void draw(cairo_t* cr) const;
+
+ private:
+  struct Impl;
+  DisplayObject* owner_;
+  // The commands resolved into fill and stroke passes; built on first use after a change.
+  mutable std::unique_ptr<Impl> compiled_;
+  const Impl& compiled() const;
+  struct Command {
+    enum Kind {
+      LineStyle,
+      Fill,
+      GradientFill,
+      EndFill,
+      MoveTo,
+      LineTo,
+      CurveTo,
+      Rect,
+      RoundRect,
+      Circle,
+      Ellipse
+    } kind;
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    std::uint32_t color = 0;
+    GradientType gradientType = GradientType::Linear;
+    std::vector<std::uint32_t> colors;
+    std::vector<double> alphas, ratios;
+    Matrix box;
+  };
+  std::vector<Command> commands_;
+  void push(Command c);
+};
+
+}  // namespace platform

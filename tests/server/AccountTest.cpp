@@ -1,0 +1,220 @@
+// Registration on the web page and login through the Transcriber's login script.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <pugixml.hpp>
+#include <regex>
+
+#include "TestServer.h"
+
+namespace {
+
+struct LoginAnswer {
+  int status = 0;
+  bool loggedIn = false;
+  std::string name, key;
+};
+
+LoginAnswer login(httplib::Client& c, const std::string& name, const std::string& email,
+                  const std::string& pass, const std::string& type = "login") {
+  auto res = c.Post("/php/transLogin.php",
+                    httplib::Params{{"name", name}, {"email", email}, {"pass", pass}, {"type", type}});
+  LoginAnswer a;
+  if (!res) return a;
+  a.status = res->status;
+  pugi::xml_document doc;
+  if (!doc.load_string(res->body.c_str())) return a;
+  const pugi::xml_node root = doc.document_element();
+  a.loggedIn = std::string(root.child("loggedIn").text().get()) == "true";
+  a.name = root.child("loginName").text().get();
+  a.key = root.child("key").text().get();
+  return a;
+}
+
+httplib::Result registerAccount(httplib::Client& c, const std::string& name,
+                                const std::string& email, const std::string& password,
+                                const std::string& confirm) {
+  return c.Post("/register.php", httplib::Params{{"name", name},
+                                                 {"email", email},
+                                                 {"password", password},
+                                                 {"confirm", confirm}});
+}
+
+httplib::Result registerAccount(httplib::Client& c, const std::string& name,
+                                const std::string& email, const std::string& password) {
+  return registerAccount(c, name, email, password, password);
+}
+
+std::vector<std::string> column(const std::filesystem::path& db, const char* sql) {
+  std::vector<std::string> out;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(h);
+    return out;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const void* blob = sqlite3_column_blob(st, 0);
+      out.emplace_back(static_cast<const char*>(blob), sqlite3_column_bytes(st, 0));
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+  return out;
+}
+
+TEST(Registration, PageOffersAFormThatPostsBack) {
+  TestServer ts;
+  ASSERT_TRUE(ts.started());
+  auto c = ts.client();
+  auto res = c.Get("/register.php");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->get_header_value("Content-Type").find("text/html"), std::string::npos);
+  for (const char* needle : {"<form method=\"post\" action=\"/register.php\"", "name=\"name\"",
+                             "name=\"email\"", "name=\"password\"", "type=\"password\""}) {
+    EXPECT_NE(res->body.find(needle), std::string::npos) << needle;
+  }
+}
+
+TEST(Registration, RefusesTakenNamesAndWeakPasswordsWithClearMessages) {
+  TestServer ts;
+  ASSERT_TRUE(ts.started());
+  auto c = ts.client();
+  auto ok = registerAccount(c, "alice", "alice@example.org", "Tune4Alice!");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_NE(ok->body.find("Account created"), std::string::npos);
+
+  struct Case {
+    std::string name, email, password, confirm;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"alice", "other@example.org", "Tune4Alice!", "Tune4Alice!", 409, "is already taken"},
+      {"ALICE", "other@example.org", "Tune4Alice!", "Tune4Alice!", 409, "is already taken"},
+      {"alice2", "ALICE@example.org", "Tune4Alice!", "Tune4Alice!", 409, "already an account"},
+      {"bob", "bob@example.org", "Ab1!", "Ab1!", 400, "at least 8 characters"},
+      {"bob", "bob@example.org", "onlylowercase", "onlylowercase", 400, "two kinds"},
+      {"bob", "bob@example.org", "password1", "password1", 400, "too common"},
+      {"bobby", "x@example.org", "Bobby2024", "Bobby2024", 400, "must not contain your name"},
+      {"bob", "bob@example.org", "Tune4Bob!", "Tune4Bob?", 400, "not the same"},
+      {"b", "bob@example.org", "Tune4Bob!", "Tune4Bob!", 400, "3 to 32 characters"},
+      {"bob@home", "bob@example.org", "Tune4Bob!", "Tune4Bob!", 400, "3 to 32 characters"},
+      {"bob", "not-an-address", "Tune4Bob!", "Tune4Bob!", 400, "valid e-mail"},
+  };
+  for (const Case& k : cases) {
+    auto res = registerAccount(c, k.name, k.email, k.password, k.confirm);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, k.status) << k.name << " / " << k.password;
+    EXPECT_NE(res->body.find(k.message), std::string::npos) << k.name << " / " << k.password;
+    // The form comes back filled in, without the password.
+    EXPECT_EQ(res->body.find("value=\"" + k.password + "\""), std::string::npos);
+  }
+  // None of the refused attempts created an account.
+  EXPECT_EQ(column(ts.dataDir() / "kelvor-server.sqlite3", "SELECT name FROM accounts"),
+            std::vector<std::string>{"alice"});
+}
+
+TEST(Registration, EchoedValuesAreEscaped) {
+  TestServer ts;
+  ASSERT_TRUE(ts.started());
+  auto c = ts.client();
+  auto res = registerAccount(c, "<script>x</script>", "\"><b>@example.org", "Tune4Bob!");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  EXPECT_EQ(res->body.find("<script>"), std::string::npos);
+  EXPECT_EQ(res->body.find("\"><b>"), std::string::npos);
+  EXPECT_NE(res->body.find("&lt;script&gt;"), std::string::npos);
+}
+
+TEST(Login, RightAndWrongPasswordsByNameOrEmail) {
+  TestServer ts;
+  ASSERT_TRUE(ts.started());
+  auto c = ts.client();
+  ASSERT_EQ(registerAccount(c, "Alice", "alice@example.org", "Tune4Alice!")->status, 200);
+
+  struct Case {
+    std::string name, email, pass;
+    bool loggedIn;
+  };
+  const std::vector<Case> cases = {
+      {"Alice", "", "Tune4Alice!", true},
+      {"alice", "", "Tune4Alice!", true},               // names ignore case
+      {"", "ALICE@example.org", "Tune4Alice!", true},   // so do addresses
+      {"alice@example.org", "", "Tune4Alice!", true},   // an address typed as the name
+      {"Alice", "wrong@example.org", "Tune4Alice!", true},  // the name is what counts
+      {"Alice", "", "tune4alice!", false},
+      {"Alice", "", "", false},
+      {"", "", "Tune4Alice!", false},
+      {"Bob", "", "Tune4Alice!", false},
+  };
+  std::set<std::string> keys;
+  for (const Case& k : cases) {
+    const LoginAnswer a = login(c, k.name, k.email, k.pass);
+    EXPECT_EQ(a.status, 200) << k.name << "/" << k.email << "/" << k.pass;
+    EXPECT_EQ(a.loggedIn, k.loggedIn) << k.name << "/" << k.email << "/" << k.pass;
+    if (k.loggedIn) {
+      EXPECT_EQ(a.name, "Alice");
+      EXPECT_TRUE(std::regex_match(a.key, std::regex("[0-9a-f]{64}"))) << a.key;
+      keys.insert(a.key);
+    } else {
+      EXPECT_TRUE(a.key.empty());
+    }
+  }
+  EXPECT_EQ(keys.size(), 5u);  // a fresh key for every login
+
+  EXPECT_EQ(login(c, "Alice", "", "Tune4Alice!", "logout").status, 400);
+
+  // Neither the password nor a key is stored as such.
+  const auto db = ts.dataDir() / "kelvor-server.sqlite3";
+  const auto hashes = column(db, "SELECT password_hash FROM accounts");
+  ASSERT_EQ(hashes.size(), 1u);
+  EXPECT_EQ(hashes[0].rfind("$argon2id$", 0), 0u);
+  EXPECT_EQ(hashes[0].find("Tune4Alice!"), std::string::npos);
+  const auto stored = column(db, "SELECT key_hash FROM sessions");
+  EXPECT_EQ(stored.size(), 5u);
+  for (const std::string& k : keys) {
+    for (const std::string& s : stored) {
+      EXPECT_EQ(s.find(k), std::string::npos);
+      EXPECT_NE(s.size(), k.size());
+    }
+  }
+}
+
+TEST(Login, FailedAttemptsAreLimitedPerAccountAndPerAddress) {
+  kvserver::ServerOptions o;
+  o.loginLimits.maxFailuresPerAccount = 3;
+  o.loginLimits.maxFailuresPerAddress = 9;
+  TestServer ts(o);
+  ASSERT_TRUE(ts.started());
+  auto c = ts.client();
+  ASSERT_EQ(registerAccount(c, "alice", "alice@example.org", "Tune4Alice!")->status, 200);
+  ASSERT_EQ(registerAccount(c, "bob", "bob@example.org", "Tune4Bob!")->status, 200);
+
+  // A success clears the account's count.
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(login(c, "alice", "", "guess").loggedIn);
+  EXPECT_TRUE(login(c, "alice", "", "Tune4Alice!").loggedIn);
+  // Three more wrong guesses (by name or address) lock the account, even for the right password.
+  EXPECT_FALSE(login(c, "alice", "", "guess").loggedIn);
+  EXPECT_FALSE(login(c, "", "alice@example.org", "guess").loggedIn);
+  EXPECT_FALSE(login(c, "ALICE", "", "guess").loggedIn);
+  const LoginAnswer locked = login(c, "alice", "", "Tune4Alice!");
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_FALSE(locked.loggedIn);
+  EXPECT_TRUE(locked.key.empty());
+  // Another account is not affected...
+  EXPECT_TRUE(login(c, "bob", "", "Tune4Bob!").loggedIn);
+  // ...and a name that does not exist locks the same way, so a lock-out tells nothing.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(login(c, "ghost", "", "guess").status, 200);
+  EXPECT_EQ(login(c, "ghost", "", "guess").status, 429);
+  // One more failure makes nine from this address: now every account is refused from it.
+  EXPECT_EQ(login(c, "carol", "", "guess").status, 200);
+  const LoginAnswer blocked = login(c, "bob", "", "Tune4Bob!");
+  EXPECT_EQ(blocked.status, 429);
+  EXPECT_FALSE(blocked.loggedIn);
+}
+
+}  // namespace
