@@ -44,7 +44,8 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Five minutes of chords, a bass line and a little noise: enough for the encoder to work at.
@@ -181,11 +182,10 @@ void BM_Mix2048With16Channels(benchmark::State& state) {
       Ref<Sound> s = make<Sound>();
       // A prepared block, so the figure is the mixer's and not the handler's arithmetic.
       auto block = std::make_shared<std::vector<float>>(piece(3072));
-      subs.push_back(s->on<SampleDataEvent>(SampleDataEvent::SAMPLE_DATA,
-                                            [block](SampleDataEvent& e) {
-                                              e.writeFloats(block->data(),
-                                                            static_cast<int>(block->size()));
-                                            }));
+      subs.push_back(
+          s->on<SampleDataEvent>(SampleDataEvent::SAMPLE_DATA, [block](SampleDataEvent& e) {
+            e.writeFloats(block->data(), static_cast<int>(block->size()));
+          }));
       sounds.push_back(s);
       channels.push_back(s->play(0, 0, t));
     } else {

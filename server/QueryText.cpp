@@ -45,6 +45,47 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
+// Reads one UTF-8 sequence at `i`: its length, or 0 when the bytes there are not UTF-8 (overlong
+// forms, surrogates and values past U+10FFFF included).
+size_t sequenceAt(std::string_view b, size_t i, uint32_t& cp) {
+  const auto c = static_cast<unsigned char>(b[i]);
+  size_t len = 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    cp = c & 0x1F;
+    len = 2;
+  } else if ((c & 0xF0) == 0xE0) {
+    cp = c & 0x0F;
+    len = 3;
+  } else if ((c & 0xF8) == 0xF0) {
+    cp = c & 0x07;
+    len = 4;
+  } else {
+    return 0;
+  }
+  if (i + len > b.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto cc = static_cast<unsigned char>(b[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool validUtf8(std::string_view b) {
+  uint32_t cp = 0;
+  for (size_t i = 0; i < b.size();) {
+    const size_t len = sequenceAt(b, i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view QueryText::queryOf(std::string_view target) {
@@ -85,8 +126,19 @@ std::string QueryText::decode(std::string_view s, bool plusIsSpace) {
       }
       appendUtf8(bytes, cp);
     } else if (c == '%' && hexAt(s, i + 1, 2) >= 0) {
-      bytes += static_cast<char>(hexAt(s, i + 1, 2));
-      i += 2;
+      // A run of %XX escapes: UTF-8 from browsers and most clients, but the app escapes each
+      // character below 256 by its code (Latin-1). A run that is valid UTF-8 is taken as such.
+      std::string run;
+      while (i < s.size() && s[i] == '%' && hexAt(s, i + 1, 2) >= 0) {
+        run += static_cast<char>(hexAt(s, i + 1, 2));
+        i += 3;
+      }
+      --i;  // the loop's ++i steps past the run
+      if (validUtf8(run)) {
+        bytes += run;
+      } else {
+        for (char r : run) appendUtf8(bytes, static_cast<unsigned char>(r));
+      }
     } else {
       bytes += c;
     }
@@ -97,36 +149,10 @@ std::string QueryText::decode(std::string_view s, bool plusIsSpace) {
 std::string QueryText::cleanText(std::string_view b) {
   std::string out;
   out.reserve(b.size());
-  size_t i = 0;
-  while (i < b.size()) {
-    const auto c = static_cast<unsigned char>(b[i]);
+  for (size_t i = 0; i < b.size();) {
     uint32_t cp = 0;
-    size_t len = 0;
-    if (c < 0x80) {
-      cp = c;
-      len = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      len = 4;
-    }
-    bool valid = len > 0 && i + len <= b.size();
-    for (size_t k = 1; valid && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(b[i + k]);
-      if ((cc & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
-      valid = false;
-    }
-    if (!valid) {
+    const size_t len = sequenceAt(b, i, cp);
+    if (len == 0) {
       appendUtf8(out, kReplacement);
       ++i;
       continue;

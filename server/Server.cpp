@@ -146,6 +146,12 @@ void Server::stop() {
 
 void Server::routes() {
   httplib::Server& h = *http_;
+  // httplib's default sets SO_REUSEPORT, which lets a second server bind the same port and
+  // silently share the traffic. Only SO_REUSEADDR: restarts still bind over TIME_WAIT sockets.
+  h.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const uint64_t maxUpload = static_cast<uint64_t>(options_.maxUploadMiB) * 1024 * 1024;
   h.set_payload_max_length(static_cast<size_t>(maxUpload));
   // Short keep-alive waits so that stop() does not hang on idle connections.

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -27,10 +28,26 @@ std::string field(const std::map<std::string, std::string>& query, const char* k
 
 }  // namespace
 
+void UploadHandler::tooLargeAnswer(httplib::Response& res) const {
+  res.set_header("Connection", "close");
+  answer(res, 413,
+         "The song is larger than this server accepts (" +
+             std::to_string(maxBytes_ / (1024 * 1024)) + " MiB).",
+         "");
+}
+
 void UploadHandler::handle(const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& body) const {
   if (req.is_multipart_form_data()) {
     answer(res, 415, "Send the song as the request body (application/octet-stream).", "");
+    return;
+  }
+  // A declared length over the limit is refused before anything is written (httplib then drains
+  // and drops the body, so the client still reads this answer).
+  const std::string declared = req.get_header_value("Content-Length");
+  if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > maxBytes_) {
+    body([](const char*, size_t) { return true; });
+    tooLargeAnswer(res);
     return;
   }
   // The app escapes '+' nowhere, so in this query it is a plus sign, not a space.
@@ -60,11 +77,7 @@ void UploadHandler::handle(const httplib::Request& req, httplib::Response& res,
   if (tooLarge || writeFailed || !received || size == 0 || !Mp3Sniffer::fileLooksLikeMp3(incoming)) {
     std::filesystem::remove(incoming, ec);
     if (tooLarge) {
-      res.set_header("Connection", "close");
-      answer(res, 413,
-             "The song is larger than this server accepts (" +
-                 std::to_string(maxBytes_ / (1024 * 1024)) + " MiB).",
-             "");
+      tooLargeAnswer(res);
     } else if (writeFailed) {
       answer(res, 500, "The server could not store the song.", "");
     } else if (!received) {

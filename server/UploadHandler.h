@@ -22,6 +22,8 @@ class UploadHandler {
               const httplib::ContentReader& body) const;
 
  private:
+  void tooLargeAnswer(httplib::Response& res) const;
+
   UploadStore& store_;
   uint64_t maxBytes_;
 };

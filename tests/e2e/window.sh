@@ -48,8 +48,13 @@ fail() {
   exit 3
 }
 
-# SDL's dummy audio driver: no sound card is needed (and nothing is played) here.
-SDL_AUDIODRIVER=dummy "$KELVOR" --size 1280x800 --data-dir "$OUT/data" --cache-dir "$OUT/cache" \
+# SDL's dummy audio driver: no sound card is needed (and nothing is played) here. Xvfb has
+# no GPU: OpenGL there is Mesa's emulation on the CPU, slower than SDL's own software
+# renderer and leaving allocations of its unloaded driver that leak checking cannot name,
+# so the window is drawn in software (the upload path through SDL is the same).
+export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+"$KELVOR" --size 1280x800 --data-dir "$OUT/data" --cache-dir "$OUT/cache" \
   --run-ms 60000 >"$OUT/kelvor.log" 2>&1 &
 pid=$!
 

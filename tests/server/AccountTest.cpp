@@ -82,7 +82,7 @@ TEST(Registration, RefusesTakenNamesAndWeakPasswordsWithClearMessages) {
   TestServer ts;
   ASSERT_TRUE(ts.started());
   auto c = ts.client();
-  auto ok = registerAccount(c, "alice", "alice@example.org", "Tune4Alice!");
+  auto ok = registerAccount(c, "alice", "alice@example.org", "Green7Tea!");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
   EXPECT_NE(ok->body.find("Account created"), std::string::npos);
@@ -93,17 +93,17 @@ TEST(Registration, RefusesTakenNamesAndWeakPasswordsWithClearMessages) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"alice", "other@example.org", "Tune4Alice!", "Tune4Alice!", 409, "is already taken"},
-      {"ALICE", "other@example.org", "Tune4Alice!", "Tune4Alice!", 409, "is already taken"},
-      {"alice2", "ALICE@example.org", "Tune4Alice!", "Tune4Alice!", 409, "already an account"},
+      {"alice", "other@example.org", "Green7Tea!", "Green7Tea!", 409, "is already taken"},
+      {"ALICE", "other@example.org", "Green7Tea!", "Green7Tea!", 409, "is already taken"},
+      {"alice2", "ALICE@example.org", "Green7Tea!", "Green7Tea!", 409, "already an account"},
       {"bob", "bob@example.org", "Ab1!", "Ab1!", 400, "at least 8 characters"},
       {"bob", "bob@example.org", "onlylowercase", "onlylowercase", 400, "two kinds"},
       {"bob", "bob@example.org", "password1", "password1", 400, "too common"},
       {"bobby", "x@example.org", "Bobby2024", "Bobby2024", 400, "must not contain your name"},
-      {"bob", "bob@example.org", "Tune4Bob!", "Tune4Bob?", 400, "not the same"},
-      {"b", "bob@example.org", "Tune4Bob!", "Tune4Bob!", 400, "3 to 32 characters"},
-      {"bob@home", "bob@example.org", "Tune4Bob!", "Tune4Bob!", 400, "3 to 32 characters"},
-      {"bob", "not-an-address", "Tune4Bob!", "Tune4Bob!", 400, "valid e-mail"},
+      {"bob", "bob@example.org", "Blue9Sky!", "Blue9Sky?", 400, "not the same"},
+      {"b", "bob@example.org", "Blue9Sky!", "Blue9Sky!", 400, "3 to 32 characters"},
+      {"bob@home", "bob@example.org", "Blue9Sky!", "Blue9Sky!", 400, "3 to 32 characters"},
+      {"bob", "not-an-address", "Blue9Sky!", "Blue9Sky!", 400, "valid e-mail"},
   };
   for (const Case& k : cases) {
     auto res = registerAccount(c, k.name, k.email, k.password, k.confirm);
@@ -122,7 +122,7 @@ TEST(Registration, EchoedValuesAreEscaped) {
   TestServer ts;
   ASSERT_TRUE(ts.started());
   auto c = ts.client();
-  auto res = registerAccount(c, "<script>x</script>", "\"><b>@example.org", "Tune4Bob!");
+  auto res = registerAccount(c, "<script>x</script>", "\"><b>@example.org", "Blue9Sky!");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 400);
   EXPECT_EQ(res->body.find("<script>"), std::string::npos);
@@ -134,22 +134,22 @@ TEST(Login, RightAndWrongPasswordsByNameOrEmail) {
   TestServer ts;
   ASSERT_TRUE(ts.started());
   auto c = ts.client();
-  ASSERT_EQ(registerAccount(c, "Alice", "alice@example.org", "Tune4Alice!")->status, 200);
+  ASSERT_EQ(registerAccount(c, "Alice", "alice@example.org", "Green7Tea!")->status, 200);
 
   struct Case {
     std::string name, email, pass;
     bool loggedIn;
   };
   const std::vector<Case> cases = {
-      {"Alice", "", "Tune4Alice!", true},
-      {"alice", "", "Tune4Alice!", true},               // names ignore case
-      {"", "ALICE@example.org", "Tune4Alice!", true},   // so do addresses
-      {"alice@example.org", "", "Tune4Alice!", true},   // an address typed as the name
-      {"Alice", "wrong@example.org", "Tune4Alice!", true},  // the name is what counts
-      {"Alice", "", "tune4alice!", false},
+      {"Alice", "", "Green7Tea!", true},
+      {"alice", "", "Green7Tea!", true},               // names ignore case
+      {"", "ALICE@example.org", "Green7Tea!", true},   // so do addresses
+      {"alice@example.org", "", "Green7Tea!", true},   // an address typed as the name
+      {"Alice", "wrong@example.org", "Green7Tea!", true},  // the name is what counts
+      {"Alice", "", "green7tea!", false},
       {"Alice", "", "", false},
-      {"", "", "Tune4Alice!", false},
-      {"Bob", "", "Tune4Alice!", false},
+      {"", "", "Green7Tea!", false},
+      {"Bob", "", "Green7Tea!", false},
   };
   std::set<std::string> keys;
   for (const Case& k : cases) {
@@ -166,14 +166,14 @@ TEST(Login, RightAndWrongPasswordsByNameOrEmail) {
   }
   EXPECT_EQ(keys.size(), 5u);  // a fresh key for every login
 
-  EXPECT_EQ(login(c, "Alice", "", "Tune4Alice!", "logout").status, 400);
+  EXPECT_EQ(login(c, "Alice", "", "Green7Tea!", "logout").status, 400);
 
   // Neither the password nor a key is stored as such.
   const auto db = ts.dataDir() / "kelvor-server.sqlite3";
   const auto hashes = column(db, "SELECT password_hash FROM accounts");
   ASSERT_EQ(hashes.size(), 1u);
   EXPECT_EQ(hashes[0].rfind("$argon2id$", 0), 0u);
-  EXPECT_EQ(hashes[0].find("Tune4Alice!"), std::string::npos);
+  EXPECT_EQ(hashes[0].find("Green7Tea!"), std::string::npos);
   const auto stored = column(db, "SELECT key_hash FROM sessions");
   EXPECT_EQ(stored.size(), 5u);
   for (const std::string& k : keys) {
@@ -191,28 +191,28 @@ TEST(Login, FailedAttemptsAreLimitedPerAccountAndPerAddress) {
   TestServer ts(o);
   ASSERT_TRUE(ts.started());
   auto c = ts.client();
-  ASSERT_EQ(registerAccount(c, "alice", "alice@example.org", "Tune4Alice!")->status, 200);
-  ASSERT_EQ(registerAccount(c, "bob", "bob@example.org", "Tune4Bob!")->status, 200);
+  ASSERT_EQ(registerAccount(c, "alice", "alice@example.org", "Green7Tea!")->status, 200);
+  ASSERT_EQ(registerAccount(c, "bob", "bob@example.org", "Blue9Sky!")->status, 200);
 
   // A success clears the account's count.
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(login(c, "alice", "", "guess").loggedIn);
-  EXPECT_TRUE(login(c, "alice", "", "Tune4Alice!").loggedIn);
+  EXPECT_TRUE(login(c, "alice", "", "Green7Tea!").loggedIn);
   // Three more wrong guesses (by name or address) lock the account, even for the right password.
   EXPECT_FALSE(login(c, "alice", "", "guess").loggedIn);
   EXPECT_FALSE(login(c, "", "alice@example.org", "guess").loggedIn);
   EXPECT_FALSE(login(c, "ALICE", "", "guess").loggedIn);
-  const LoginAnswer locked = login(c, "alice", "", "Tune4Alice!");
+  const LoginAnswer locked = login(c, "alice", "", "Green7Tea!");
   EXPECT_EQ(locked.status, 429);
   EXPECT_FALSE(locked.loggedIn);
   EXPECT_TRUE(locked.key.empty());
   // Another account is not affected...
-  EXPECT_TRUE(login(c, "bob", "", "Tune4Bob!").loggedIn);
+  EXPECT_TRUE(login(c, "bob", "", "Blue9Sky!").loggedIn);
   // ...and a name that does not exist locks the same way, so a lock-out tells nothing.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(login(c, "ghost", "", "guess").status, 200);
   EXPECT_EQ(login(c, "ghost", "", "guess").status, 429);
   // One more failure makes nine from this address: now every account is refused from it.
   EXPECT_EQ(login(c, "carol", "", "guess").status, 200);
-  const LoginAnswer blocked = login(c, "bob", "", "Tune4Bob!");
+  const LoginAnswer blocked = login(c, "bob", "", "Blue9Sky!");
   EXPECT_EQ(blocked.status, 429);
   EXPECT_FALSE(blocked.loggedIn);
 }

@@ -27,13 +27,17 @@ AudioEngine::~AudioEngine() {
   if (recorder_) recorder_->close();
 }
 
-void AudioEngine::setLatencyFrames(int frames) { latencyFrames_ = std::clamp(frames, 256, 44100); }
+void AudioEngine::setLatencyFrames(int frames) {
+  latencyFrames_ = std::clamp(frames, 256, 44100);
+}
 
 void AudioEngine::setMasterVolume(double v) {
   masterVolume_ = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0;
 }
 
-void AudioEngine::addChannel(Ref<SoundChannel> ch) { channels_.push_back(std::move(ch)); }
+void AudioEngine::addChannel(Ref<SoundChannel> ch) {
+  channels_.push_back(std::move(ch));
+}
 
 void AudioEngine::removeChannel(SoundChannel* ch) {
   auto it = std::find_if(channels_.begin(), channels_.end(),

@@ -13,7 +13,9 @@ std::size_t roundUpPow2(std::size_t n) {
 }
 }  // namespace
 
-AudioRing::AudioRing(std::size_t capacityFrames, int channels) { resize(capacityFrames, channels); }
+AudioRing::AudioRing(std::size_t capacityFrames, int channels) {
+  resize(capacityFrames, channels);
+}
 
 void AudioRing::resize(std::size_t capacityFrames, int channels) {
   channels_ = channels < 1 ? 1 : channels;

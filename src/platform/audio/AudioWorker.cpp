@@ -93,9 +93,17 @@ Registry& registry() {
 
 }  // namespace
 
-void AudioWorker::run(std::function<void()> job) { registry().run(std::move(job)); }
-bool AudioWorker::stopping() { return registry().stopping_.load(); }
-void AudioWorker::joinAll() { registry().joinAll(); }
-int AudioWorker::runningCount() { return registry().running(); }
+void AudioWorker::run(std::function<void()> job) {
+  registry().run(std::move(job));
+}
+bool AudioWorker::stopping() {
+  return registry().stopping_.load();
+}
+void AudioWorker::joinAll() {
+  registry().joinAll();
+}
+int AudioWorker::runningCount() {
+  return registry().running();
+}
 
 }  // namespace platform

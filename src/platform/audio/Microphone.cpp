@@ -48,10 +48,16 @@ void Microphone::setCaptureDevice(CaptureDevice* device) {
   s.device = device;
 }
 
-CaptureDevice* Microphone::captureDevice() { return shared().device; }
+CaptureDevice* Microphone::captureDevice() {
+  return shared().device;
+}
 
-void Microphone::setPermissionStatus(const std::string& status) { shared().status = status; }
-void Microphone::setPermissionAnswer(const std::string& status) { shared().answer = status; }
+void Microphone::setPermissionStatus(const std::string& status) {
+  shared().status = status;
+}
+void Microphone::setPermissionAnswer(const std::string& status) {
+  shared().answer = status;
+}
 
 void Microphone::resetAll() {
   Shared& s = shared();
@@ -84,7 +90,9 @@ void Microphone::defaults() {
   deviceRate_ = 0;
 }
 
-std::string Microphone::permissionStatus() const { return shared().status; }
+std::string Microphone::permissionStatus() const {
+  return shared().status;
+}
 
 void Microphone::requestPermission() {
   Shared& s = shared();
@@ -95,7 +103,9 @@ void Microphone::requestPermission() {
   });
 }
 
-void Microphone::setGain(double g) { gain_ = std::isfinite(g) ? std::clamp(g, 0.0, 100.0) : 50; }
+void Microphone::setGain(double g) {
+  gain_ = std::isfinite(g) ? std::clamp(g, 0.0, 100.0) : 50;
+}
 
 void Microphone::setRate(int khz) {
   static const int kRates[] = {5, 8, 11, 16, 22, 44};
@@ -107,12 +117,18 @@ void Microphone::setRate(int khz) {
 
 int Microphone::rateHz() const {
   switch (rate_) {
-    case 5: return 5512;
-    case 8: return 8000;
-    case 11: return 11025;
-    case 16: return 16000;
-    case 22: return 22050;
-    default: return 44100;
+    case 5:
+      return 5512;
+    case 8:
+      return 8000;
+    case 11:
+      return 11025;
+    case 16:
+      return 16000;
+    case 22:
+      return 22050;
+    default:
+      return 44100;
   }
 }
 

@@ -27,7 +27,7 @@ class Resampler {
  private:
   static constexpr int kPhases = 512;
   int inRate_, outRate_;
-  int radius_;  // taps each side of the centre, in input frames
+  int radius_;                // taps each side of the centre, in input frames
   std::vector<float> table_;  // kPhases + 1 rows of 2 × radius_ taps
   std::vector<float> buf_;    // stereo input not yet consumed
   std::int64_t bufStart_;     // input index of buf_[0]

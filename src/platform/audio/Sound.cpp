@@ -1,13 +1,13 @@
 #include "platform/audio/Sound.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
+#include "platform/system/Files.h"
 
 namespace platform {
 
@@ -18,51 +18,11 @@ Sound::UrlFetcher& urlFetcher() {
   return f;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "file:///a%20b.mp3" → "/a b.mp3"; empty when the address is not a local file URL.
-std::string localPathOfFileUrl(const std::string& url) {
-  std::string rest = url.substr(5);  // after "file:"
-  if (rest.rfind("//", 0) == 0) {
-    rest = rest.substr(2);
-    std::size_t slash = rest.find('/');
-    if (slash == std::string::npos) return "";
-    std::string host = rest.substr(0, slash);
-    if (!host.empty() && host != "localhost") return "";
-    rest = rest.substr(slash);
-  }
-  if (rest.empty() || rest[0] != '/') return "";
-  std::string path;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (c == '?' || c == '#') break;
-    if (c == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
-        hexValue(rest[i + 2]) >= 0) {
-      c = static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
-      if (c == '\0') return "";
-      i += 2;
-    }
-    path += c;
-  }
-  return path;
-}
-
-bool startsWithNoCase(const std::string& s, const char* prefix) {
-  std::size_t n = std::strlen(prefix);
-  if (s.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
-
 }  // namespace
 
-void Sound::setUrlFetcher(UrlFetcher fetcher) { urlFetcher() = std::move(fetcher); }
+void Sound::setUrlFetcher(UrlFetcher fetcher) {
+  urlFetcher() = std::move(fetcher);
+}
 
 Sound::Sound() = default;
 
@@ -90,7 +50,8 @@ SoundDecoder::Sink Sound::makeSink() {
   sink.frames = [weak, id](std::vector<float>&& frames, std::int64_t bytesIn) {
     AppLoop::instance().post([weak, id, f = std::move(frames), bytesIn]() mutable {
       Sound* s = weak.get();
-      if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onFrames(std::move(f), bytesIn);
+      if (s && s->loadId_ == id && s->state_ == LoadState::Loading)
+        s->onFrames(std::move(f), bytesIn);
     });
   };
   sink.total = [weak, id](std::int64_t total) {
@@ -120,13 +81,13 @@ void Sound::loadFile(const std::string& path) {
 }
 
 void Sound::load(const std::string& url) {
-  if (startsWithNoCase(url, "file:")) {
-    std::string path = localPathOfFileUrl(url);
-    if (path.empty()) {
+  if (Files::isFileUrl(url)) {
+    auto path = Files::pathFromUrl(url);
+    if (!path) {
       if (beginLoad(url)) failLater("not a local file address: " + url);
       return;
     }
-    loadFile(path);
+    loadFile(*path);
     return;
   }
   if (!beginLoad(url)) return;
@@ -157,7 +118,9 @@ void Sound::failLater(const std::string& message) {
   });
 }
 
-double Sound::length() const { return frames_ / AudioFormat::kFramesPerMs; }
+double Sound::length() const {
+  return frames_ / AudioFormat::kFramesPerMs;
+}
 
 void Sound::appendFrames(const float* data, std::int64_t frames) {
   while (frames > 0) {
@@ -179,7 +142,9 @@ void Sound::onFrames(std::vector<float>&& frames, std::int64_t bytesIn) {
                               static_cast<double>(bytesTotal_)));
 }
 
-void Sound::onTotal(std::int64_t total) { bytesTotal_ = total; }
+void Sound::onTotal(std::int64_t total) {
+  bytesTotal_ = total;
+}
 
 void Sound::onDone(bool ok, const std::string& error, std::int64_t bytesIn) {
   decoder_.reset();

@@ -22,7 +22,8 @@ SoundChannel::SoundChannel(Ref<Sound> sound, bool generated, std::int64_t startF
       loopsLeft_(loops > 1 ? loops : 1) {
   // Less than one mixer block is left when a request comes, then at most a full block.
   if (generated_)
-    pending_ = std::make_unique<float[]>((SampleDataEvent::kMaxFrames + AudioEngine::kBlockFrames) * 2);
+    pending_ =
+        std::make_unique<float[]>((SampleDataEvent::kMaxFrames + AudioEngine::kBlockFrames) * 2);
 }
 
 SoundChannel::~SoundChannel() = default;
@@ -41,14 +42,21 @@ void SoundChannel::stop() {
   AudioEngine::instance().removeChannel(this);
 }
 
-double SoundChannel::leftPeak() const { return state_ == State::Playing ? std::max(winL_, lastL_) : 0.0; }
-double SoundChannel::rightPeak() const { return state_ == State::Playing ? std::max(winR_, lastR_) : 0.0; }
+double SoundChannel::leftPeak() const {
+  return state_ == State::Playing ? std::max(winL_, lastL_) : 0.0;
+}
+double SoundChannel::rightPeak() const {
+  return state_ == State::Playing ? std::max(winR_, lastR_) : 0.0;
+}
 
 double SoundChannel::position() const {
   return (generated_ ? played_ : pos_) / AudioFormat::kFramesPerMs;
 }
 
-void SoundChannel::clearPeaks() { winL_ = winR_ = lastL_ = lastR_ = 0; winFrames_ = 0; }
+void SoundChannel::clearPeaks() {
+  winL_ = winR_ = lastL_ = lastR_ = 0;
+  winFrames_ = 0;
+}
 
 void SoundChannel::prepare(int n) {
   if (!generated_) return;

@@ -182,7 +182,9 @@ void SoundDecoder::run() {
     if (!cancelled()) sink_.done(false, "MP3 decoder unavailable", 0);
     return;
   }
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+  // The LAME tag at the start carries the length; reading straight through also keeps
+  // the bytes-loaded count honest.
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_NO_PEEK_END, 0);
   // A damaged stretch, however long, is skipped to the next good frame.
   mpg123_param(mh, MPG123_RESYNC_LIMIT, -1, 0);
   mpg123_format_none(mh);
@@ -225,7 +227,8 @@ void SoundDecoder::run() {
           endResampler();
           rate = r;
           if (rate != AudioFormat::kSampleRate)
-            resampler = std::make_unique<Resampler>(static_cast<int>(rate), AudioFormat::kSampleRate);
+            resampler =
+                std::make_unique<Resampler>(static_cast<int>(rate), AudioFormat::kSampleRate);
         }
         channels = ch;
         sawAudio = true;
@@ -286,7 +289,6 @@ void SoundDecoder::handOver(bool force) {
     std::lock_guard<std::mutex> lock(mutex_);
     in = static_cast<std::int64_t>(highWater_);
   }
-  framesOut_ += static_cast<std::int64_t>(segment_.size() / 2);
   std::vector<float> out;
   out.swap(segment_);
   segment_.reserve(kSegmentFrames * 2 + 4096);

@@ -77,7 +77,6 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
 
   // Decoding thread only.
   std::vector<float> segment_;
-  std::int64_t framesOut_ = 0;
 };
 
 }  // namespace platform

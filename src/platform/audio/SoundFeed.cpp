@@ -13,7 +13,9 @@ Sound* SoundFeed::target() const {
   return s;
 }
 
-bool SoundFeed::wanted() const { return target() != nullptr; }
+bool SoundFeed::wanted() const {
+  return target() != nullptr;
+}
 
 void SoundFeed::setBytesTotal(std::int64_t total) const {
   if (Sound* s = target()) s->bytesTotal_ = total > 0 ? total : 0;

@@ -9,7 +9,9 @@ namespace {
 void put32(std::uint8_t* p, std::uint32_t v) {
   p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF, p[3] = (v >> 24) & 0xFF;
 }
-void put16(std::uint8_t* p, std::uint16_t v) { p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF; }
+void put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF;
+}
 }  // namespace
 
 std::int16_t WavWriter::toPcm16(float v) {

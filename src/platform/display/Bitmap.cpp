@@ -38,7 +38,9 @@ bool Bitmap::hitTestContent(double lx, double ly) const {
   return b && b->contains(lx, ly);
 }
 
-void Bitmap::drawContent(RenderContext& ctx) {
+void Bitmap::drawContent(RenderContext& ctx) { drawWithAlpha(ctx, 1); }
+
+void Bitmap::drawWithAlpha(RenderContext& ctx, double alpha) {
   if (!data_ || data_->width() == 0 || data_->height() == 0) return;
   if (!pattern_) {
     pattern_ = cairo_pattern_create_for_surface(data_->surface());
@@ -50,7 +52,12 @@ void Bitmap::drawContent(RenderContext& ctx) {
   cairo_set_source(ctx.cr, pattern_);
   cairo_new_path(ctx.cr);
   cairo_rectangle(ctx.cr, 0, 0, data_->width(), data_->height());
-  cairo_fill(ctx.cr);
+  if (alpha < 1) {
+    cairo_clip(ctx.cr);
+    cairo_paint_with_alpha(ctx.cr, alpha);
+  } else {
+    cairo_fill(ctx.cr);
+  }
   cairo_restore(ctx.cr);
 }
 

@@ -20,6 +20,8 @@ class Bitmap : public DisplayObject {
   // Anywhere on the image's box.
   bool hitTestContent(double lx, double ly) const override;
   void drawContent(RenderContext& ctx) override;
+  // The image with alpha applied, straight into the target.
+  void drawWithAlpha(RenderContext& ctx, double alpha);
 
  private:
   Ref<BitmapData> data_;

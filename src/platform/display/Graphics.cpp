@@ -253,7 +253,7 @@ class RasterCache {
   ~RasterCache() { drop(); }
 
   // Draws through the cache; false when the drawing should be replayed directly.
-  bool draw(cairo_t* cr, const std::vector<Pass>& passes, const Rect& bounds) {
+  bool draw(cairo_t* cr, const std::vector<Pass>& passes, const Rect& bounds, double alpha = 1) {
     cairo_surface_t* target = cairo_get_group_target(cr);
     double sx = 1, sy = 1, ox = 0, oy = 0;
     cairo_surface_get_device_scale(target, &sx, &sy);
@@ -285,7 +285,12 @@ class RasterCache {
     cairo_set_source(cr, pattern_);
     cairo_new_path(cr);
     cairo_rectangle(cr, x, y, width_, height_);
-    cairo_fill(cr);
+    if (alpha < 1) {
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, alpha);
+    } else {
+      cairo_fill(cr);
+    }
     cairo_restore(cr);
     return true;
   }
@@ -750,6 +755,23 @@ void Graphics::draw(cairo_t* cr) const {
   if (impl.passes.empty()) return;
   if (impl.cacheable && impl.raster.draw(cr, impl.passes, *impl.bounds)) return;
   replay(cr, impl.passes);
+}
+
+bool Graphics::drawWithAlpha(cairo_t* cr, double alpha) const {
+  const Impl& impl = compiled();
+  if (impl.passes.empty()) return true;
+  if (impl.cacheable && impl.raster.draw(cr, impl.passes, *impl.bounds, alpha)) return true;
+  // One fill cannot overlap itself: paint its source through it with the alpha.
+  if (impl.passes.size() != 1 || !impl.passes[0].fill) return false;
+  const Pass& p = impl.passes[0];
+  cairo_save(cr);
+  emitPath(cr, p.path);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(cr);
+  cairo_set_source(cr, p.source.get());
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+  return true;
 }
 
 }  // namespace platform

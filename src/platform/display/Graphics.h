@@ -3,6 +3,16 @@
 // rectangles, circles, ellipses and paths with quadratic curves. The renderer replays it;
 // bounds and hit tests are computed from the same geometry (a stroke adds half its
 // thickness on each side; a press on a circle's bounding-box corner misses it).
+//
+// Semantics: a fill collects the segments and shapes drawn until endFill, the next fill or
+// the end, and is closed back to each subpath's start (even-odd rule, so a shape drawn
+// inside another in the same fill cuts a hole); the line style in effect when a segment or
+// shape is drawn outlines it (round caps and joins; thickness 0 is a one-device-pixel
+// hairline); a fill is painted first, then the outlines drawn while it was open.
+//
+// Cost: a drawing with curves, outlines or gradients is kept as pixels for the device
+// transform it was last drawn with (up to 512 × 512 pixels) and copied while that holds;
+// moving by whole pixels keeps it.
 
 #include <cairo.h>
 
@@ -61,6 +71,10 @@ class Graphics {
   bool hitTest(double x, double y) const;
   // Replays the drawing into cr (in the current user space). Leaves cr's state as it was.
   void draw(cairo_t* cr) const;
+  // Draws as one image painted with alpha would look (where strokes and fills overlap,
+  // the lower ones do not show through). false when that needs an intermediate image,
+  // which the caller then makes.
+  bool drawWithAlpha(cairo_t* cr, double alpha) const;
 
  private:
   struct Impl;

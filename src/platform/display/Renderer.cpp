@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
+#include "platform/display/Bitmap.h"
 #include "platform/display/Container.h"
 #include "platform/display/PixelEffects.h"
+#include "platform/display/Shape.h"
 
 namespace platform {
 namespace {
@@ -54,7 +57,9 @@ class Walk {
     if (!o.visible() || !(alpha > 0) || o.maskedObject()) return;
     Matrix m = parent * o.matrix();
     if (!usable(m)) return;  // squashed flat: nothing to see
-    if (alpha < 1 || !o.colorTransform().isIdentity() || !o.filters().empty() || o.mask())
+    bool styled = !o.colorTransform().isIdentity() || !o.filters().empty() || o.mask();
+    if (alpha < 1 && !styled && drawFadedLeaf(o, cr, m, alpha)) return;
+    if (alpha < 1 || styled)
       drawWithEffects(o, cr, m, std::min(alpha, 1.0), ox, oy);
     else
       drawPlain(o, cr, m, ox, oy);
@@ -97,6 +102,26 @@ class Walk {
         stageToDevice_ = base_;
     }
     return stageToDevice_;
+  }
+
+  // Shapes and bitmaps that are only faded can usually apply their alpha themselves,
+  // which saves an intermediate image. Not subclasses: they may draw more than that.
+  bool drawFadedLeaf(DisplayObject& o, cairo_t* cr, const Matrix& m, double alpha) {
+    const std::type_info& type = typeid(o);
+    auto* shape = type == typeid(Shape) ? static_cast<Shape*>(&o) : nullptr;
+    auto* bitmap = type == typeid(Bitmap) ? static_cast<Bitmap*>(&o) : nullptr;
+    if (!shape && !bitmap) return false;
+    cairo_save(cr);
+    setMatrix(cr, m);
+    bool done = true;
+    if (shape) {
+      done = shape->graphics().drawWithAlpha(cr, alpha);
+    } else {
+      RenderContext ctx{cr, axisScale(m)};
+      bitmap->drawWithAlpha(ctx, alpha);
+    }
+    cairo_restore(cr);
+    return done;
   }
 
   void drawWithEffects(DisplayObject& o, cairo_t* cr, const Matrix& m, double alpha, double ox,

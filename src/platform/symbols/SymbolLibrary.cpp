@@ -79,9 +79,12 @@ Ref<Symbol> SymbolLibrary::create(const std::string& name) {
   Ref<SymbolDocument> doc = document(name);
   if (!doc) return nullptr;
   building_.push_back(name);
+  struct Pop {
+    std::vector<std::string>& v;
+    ~Pop() { v.pop_back(); }
+  } pop{building_};
   Ref<Symbol> s = instantiate(doc->root(), name);
   s->setName("");
-  building_.pop_back();
   s->setDocumentRectInternal(doc->documentRect());
   return s;
 }
@@ -126,8 +129,10 @@ Ref<DisplayObject> SymbolLibrary::makePlaceholder(const PlaceholderSpec& spec) {
   std::string where = spec.symbolName + "#" + spec.id;
   Ref<DisplayObject> o;
   try {
-    if (const PlaceholderFn* fn = factory_.find(spec)) {
-      o = (*fn)(spec);
+    if (const PlaceholderFn* found = factory_.find(spec)) {
+      // A copy: the factory may register or remove factories while it runs.
+      PlaceholderFn fn = *found;
+      o = fn(spec);
       if (!o) Log::warn("symbols: " + where + ": the factory made nothing");
     } else if (!spec.className.empty() && exists(spec.className)) {
       // An instance of another symbol file.

@@ -277,6 +277,9 @@ void TextField::setHeight(double h) {
 // Layout
 
 void TextField::changed() {
+  // Text set by code may be shorter than where the caret was.
+  anchor_ = std::min(anchor_, length());
+  caret_ = std::min(caret_, length());
   dirty_ = true;
   invalidate();
   if (autoSize_ == TextFieldAutoSize::None) return;

@@ -12,8 +12,6 @@
 // and "\r" given as text become "\n". The text is laid out once per change, when it is
 // next measured or drawn (auto-sized fields at once, so that their anchor holds).
 
-#include <pango/pango.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -25,6 +23,10 @@
 #include "platform/text/StyledText.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/TextLineMetrics.h"
+
+// Pango stays out of the field's users.
+typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoLayoutLine PangoLayoutLine;
 
 namespace platform {
 

@@ -57,13 +57,15 @@ inline double frequency(const float* x, std::size_t frames, int channel = 0, int
 
 inline double peak(const float* x, std::size_t frames, int channel = 0, int channels = 2) {
   double p = 0;
-  for (std::size_t i = 0; i < frames; ++i) p = std::max(p, std::abs((double)x[i * channels + channel]));
+  for (std::size_t i = 0; i < frames; ++i)
+    p = std::max(p, std::abs((double)x[i * channels + channel]));
   return p;
 }
 
 inline double rms(const float* x, std::size_t frames, int channel = 0, int channels = 2) {
   double s = 0;
-  for (std::size_t i = 0; i < frames; ++i) s += (double)x[i * channels + channel] * x[i * channels + channel];
+  for (std::size_t i = 0; i < frames; ++i)
+    s += (double)x[i * channels + channel] * x[i * channels + channel];
   return frames ? std::sqrt(s / frames) : 0;
 }
 

@@ -42,12 +42,12 @@ struct BlockSource {
   std::vector<int> sizes;
   std::size_t requests = 0;
   explicit BlockSource(std::vector<int> s, float level = 0.25f) : sizes(std::move(s)) {
-    sub = sound->on<SampleDataEvent>(SampleDataEvent::SAMPLE_DATA,
-                                     [this, level](SampleDataEvent& e) {
-                                       int n = requests < sizes.size() ? sizes[requests] : 0;
-                                       ++requests;
-                                       for (int i = 0; i < n; ++i) e.writeFrame(level, level);
-                                     });
+    sub =
+        sound->on<SampleDataEvent>(SampleDataEvent::SAMPLE_DATA, [this, level](SampleDataEvent& e) {
+          int n = requests < sizes.size() ? sizes[requests] : 0;
+          ++requests;
+          for (int i = 0; i < n; ++i) e.writeFrame(level, level);
+        });
   }
 };
 
@@ -72,13 +72,12 @@ TEST_F(MixerTest, VolumePanAndMasterVolumeScaleEachSide) {
   struct Case {
     double volume, pan, master, left, right;
   } cases[] = {
-      {1, 0, 1, 0.5, 0.5},     {0.5, 0, 1, 0.25, 0.25}, {1, -1, 1, 0.5, 0},
-      {1, 1, 1, 0, 0.5},       {1, 0.5, 1, 0.25, 0.5},  {0.4, -0.5, 1, 0.2, 0.1},
-      {1, 0, 0.5, 0.25, 0.25}, {0, 0, 1, 0, 0},
+      {1, 0, 1, 0.5, 0.5},    {0.5, 0, 1, 0.25, 0.25},  {1, -1, 1, 0.5, 0},      {1, 1, 1, 0, 0.5},
+      {1, 0.5, 1, 0.25, 0.5}, {0.4, -0.5, 1, 0.2, 0.1}, {1, 0, 0.5, 0.25, 0.25}, {0, 0, 1, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan << " master "
-                                    << c.master);
+    SCOPED_TRACE(testing::Message()
+                 << "volume " << c.volume << " pan " << c.pan << " master " << c.master);
     AudioEngine::instance().reset();
     AudioEngine::instance().setMasterVolume(c.master);
     ToneSource tone(1000, 0.5, 2048);
@@ -117,11 +116,11 @@ TEST_F(MixerTest, AShortBlockIsTheLastOne) {
     int frames;    // frames that sound
     int requests;  // requests raised in all
   } cases[] = {
-      {{3000, 1500}, 4500, 2},          // 1500 < 2048: played, then the end
-      {{3072, 3072, 2047}, 8191, 3},    // one frame short of a full block
-      {{2048, 2048, 0}, 4096, 3},       // 2048 is not short; an empty answer ends it
-      {{0}, 0, 1},                      // nothing at all
-      {{9000, 100}, 8292, 2},           // beyond 8192 frames a block is cut
+      {{3000, 1500}, 4500, 2},        // 1500 < 2048: played, then the end
+      {{3072, 3072, 2047}, 8191, 3},  // one frame short of a full block
+      {{2048, 2048, 0}, 4096, 3},     // 2048 is not short; an empty answer ends it
+      {{0}, 0, 1},                    // nothing at all
+      {{9000, 100}, 8292, 2},         // beyond 8192 frames a block is cut
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "frames " << c.frames);

@@ -52,13 +52,17 @@ class Mp3Test : public audiotest::AudioTest {
     bool complete = false;
     std::string error;
     int progress = 0;
+    double firstFraction = -1;  // bytes loaded of the total at the first progress event
     std::vector<Subscription> subs;
   };
   void watch(Loaded& l) {
     l.subs.push_back(l.sound->on(Event::COMPLETE, [&l](Event&) { l.complete = true; }));
     l.subs.push_back(
         l.sound->on<ErrorEvent>(ErrorEvent::ERROR, [&l](ErrorEvent& e) { l.error = e.text; }));
-    l.subs.push_back(l.sound->on(ProgressEvent::PROGRESS, [&l](Event&) { ++l.progress; }));
+    l.subs.push_back(
+        l.sound->on<ProgressEvent>(ProgressEvent::PROGRESS, [&l](ProgressEvent& e) {
+          if (!l.progress++ && e.bytesTotal > 0) l.firstFraction = e.bytesLoaded / e.bytesTotal;
+        }));
   }
   Loaded decode(std::vector<std::uint8_t> mp3) {
     Loaded l;
@@ -83,15 +87,17 @@ TEST_F(Mp3Test, EncodedSignalDecodesBackToItsFrequencyAndLength) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
     const std::size_t n = static_cast<std::size_t>(c.rate) * 3 / 2;
     std::vector<int> progress;
-    auto mp3 = encode(audiotest::sine(n, 1000, 0.5, c.rate, c.channels), c.channels, c.rate,
-                      &progress);
+    auto mp3 =
+        encode(audiotest::sine(n, 1000, 0.5, c.rate, c.channels), c.channels, c.rate, &progress);
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 100);
 
     Loaded l = decode(mp3);
     ASSERT_TRUE(l.complete) << l.error;
-    EXPECT_GT(l.progress, 0);
+    EXPECT_GT(l.progress, 1);
+    EXPECT_GT(l.firstFraction, 0);
+    EXPECT_LT(l.firstFraction, 0.6);
     EXPECT_EQ(l.sound->bytesLoaded(), static_cast<std::int64_t>(mp3.size()));
     EXPECT_EQ(l.sound->bytesTotal(), static_cast<std::int64_t>(mp3.size()));
     std::int64_t expected = static_cast<std::int64_t>(n) * 44100 / c.rate;
@@ -184,7 +190,8 @@ TEST_F(Mp3Test, FilesAndAddressesLoadThroughTheirRoutes) {
   auto dir = std::filesystem::temp_directory_path() / "kv audio test";
   std::filesystem::create_directories(dir);
   auto file = dir / "tone #1.mp3";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()), mp3.size());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(mp3.data()), mp3.size());
 
   // The network service's side of the hook: bytes arrive in pieces on later turns.
   std::vector<std::string> asked;

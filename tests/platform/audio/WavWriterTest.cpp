@@ -18,17 +18,28 @@ using namespace platform;
 
 namespace {
 
-std::uint32_t u32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (std::uint32_t)p[3] << 24; }
-std::int16_t s16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
+std::uint32_t u32(const std::uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | (std::uint32_t)p[3] << 24;
+}
+std::int16_t s16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(p[0] | p[1] << 8);
+}
 
 TEST(WavWriterTest, WritesSixteenBitStereoPcmClippingLoudSamples) {
   struct Case {
     float in;
     std::int16_t out;
   } cases[] = {
-      {0, 0},          {0.5f, 16383},  {-0.5f, -16383}, {1, 32767},
-      {-1, -32767},    {1.5f, 32767},  {-2, -32768},    {3e-5f, 0},
-      {-3e-5f, 0},     {std::numeric_limits<float>::quiet_NaN(), 0},
+      {0, 0},
+      {0.5f, 16383},
+      {-0.5f, -16383},
+      {1, 32767},
+      {-1, -32767},
+      {1.5f, 32767},
+      {-2, -32768},
+      {3e-5f, 0},
+      {-3e-5f, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
       {std::numeric_limits<float>::infinity(), 32767},
   };
   std::vector<float> in;

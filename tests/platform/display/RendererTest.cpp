@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PixelAssert.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Container.h"
 #include "platform/display/Renderer.h"
@@ -118,16 +119,38 @@ TEST(Renderer, ColourTransformsChangeTheDrawnPixels) {
 }
 
 TEST(Renderer, AlphaFadesTheSubtreeAsOneImage) {
-  platform::testing::Driver d(60, 20);
+  platform::testing::Driver d(100, 40);
   auto group = make<Container>();
   group->addChild(rect(0, 0, 30, 20, 0x000000));
   group->addChild(rect(10, 0, 30, 20, 0x000000));
   group->setAlpha(0.5);
   d.stage().addChild(group);
+  // A shape whose thick outline lies over its fill, and one plain rectangle.
+  auto outlined = make<Shape>();
+  outlined->graphics().lineStyle(6, 0x0000ff);
+  outlined->graphics().beginFill(0xff0000);
+  outlined->graphics().drawCircle(60, 20, 12);
+  outlined->setAlpha(0.5);
+  d.stage().addChild(outlined);
+  auto plain = rect(80, 0, 20, 20, 0x000000);
+  plain->setAlpha(0.25);
+  d.stage().addChild(plain);
+  auto pixels = make<BitmapData>(1, 1, false, 0xff000000);
+  auto image = make<Bitmap>(pixels);
+  image->setScale(20);
+  image->setPosition(80, 20);
+  image->setAlpha(0.5);
+  d.stage().addChild(image);
+
   // Where the two children overlap the group is still just half transparent.
   EXPECT_TRUE(colourNear(d.pixel(5, 10), 0xff808080));
   EXPECT_TRUE(colourNear(d.pixel(20, 10), 0xff808080));
-  EXPECT_TRUE(colourNear(d.pixel(50, 10), kWhite));
+  EXPECT_TRUE(colourNear(d.pixel(45, 10), kWhite));
+  // The outline hides the fill under it, faded as a whole.
+  EXPECT_TRUE(colourNear(d.pixel(60, 20), 0xffff8080));
+  EXPECT_TRUE(colourNear(d.pixel(60, 9), 0xff8080ff));
+  EXPECT_TRUE(colourNear(d.pixel(90, 10), 0xffbfbfbf));
+  EXPECT_TRUE(colourNear(d.pixel(90, 30), 0xff808080));
 }
 
 TEST(Renderer, MasksClipWhereTheMaskIsOnTheStage) {
@@ -231,11 +254,13 @@ TEST(Renderer, KeptDrawingsMatchAFreshDrawingAfterMovesAndChanges) {
   struct Step {
     double x, y, scale;
     std::uint32_t fill;
+    double alpha = 1;
   } steps[] = {
-      {10, 10, 1, 0xff0000},      {20, 10, 1, 0xff0000},    {20.5, 10.25, 1, 0xff0000},
-      {21.5, 11.25, 1, 0xff0000}, {22.75, 12, 1, 0xff0000}, {22.75, 12, 1, 0xff0000},
-      {22.75, 12, 1, 0xff0000},   {22.75, 12, 1, 0xff0000}, {5, 5, 1.5, 0xff0000},
-      {5, 5, 1.5, 0x0000ff},
+      {10, 10, 1, 0xff0000},           {20, 10, 1, 0xff0000},
+      {20.5, 10.25, 1, 0xff0000},      {21.5, 11.25, 1, 0xff0000, 0.6},
+      {22.75, 12, 1, 0xff0000, 0.6},   {22.75, 12, 1, 0xff0000, 0.6},
+      {22.75, 12, 1, 0xff0000, 0.6},   {22.75, 12, 1, 0xff0000},
+      {5, 5, 1.5, 0xff0000},           {5, 5, 1.5, 0x0000ff},
   };
   auto root = make<Container>();
   auto kept = make<Shape>();
@@ -247,6 +272,7 @@ TEST(Renderer, KeptDrawingsMatchAFreshDrawingAfterMovesAndChanges) {
     if (st.fill != painted) paint(kept->graphics(), painted = st.fill);
     kept->setPosition(st.x, st.y);
     kept->setScale(st.scale);
+    kept->setAlpha(st.alpha);
     auto shown = image(*root);
 
     auto freshRoot = make<Container>();
@@ -254,6 +280,7 @@ TEST(Renderer, KeptDrawingsMatchAFreshDrawingAfterMovesAndChanges) {
     paint(fresh->graphics(), st.fill);
     fresh->setPosition(st.x, st.y);
     fresh->setScale(st.scale);
+    fresh->setAlpha(st.alpha);
     freshRoot->addChild(fresh);
     auto expected = image(*freshRoot);
     int bad = 0;

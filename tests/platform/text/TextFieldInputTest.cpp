@@ -102,6 +102,13 @@ TEST_F(TextInput, TypingAndEditingKeys) {
   d.key(kBackspace);  // nothing left: no change
   d.key(kLeft);
   EXPECT_EQ(changes, 8);
+
+  // Shorter text from code: typing continues at its end.
+  d.type("a longer text");
+  tf->setText("ab");
+  d.type("c");
+  EXPECT_EQ(tf->text(), "abc");
+  EXPECT_EQ(tf->caretIndex(), 3);
 }
 
 TEST_F(TextInput, ClipboardCutCopyPaste) {

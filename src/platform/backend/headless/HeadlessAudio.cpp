@@ -15,6 +15,8 @@ void HeadlessAudio::install() {
   AudioEngine::instance().detachDevice();
   capture().present = true;
   Microphone::setCaptureDevice(&capture());
+  Microphone::setPermissionStatus(PermissionEvent::GRANTED);
+  Microphone::setPermissionAnswer(PermissionEvent::GRANTED);
 }
 
 void HeadlessAudio::uninstall() {
@@ -22,7 +24,9 @@ void HeadlessAudio::uninstall() {
   AudioEngine::instance().setRecordPath("");
 }
 
-void HeadlessAudio::pull(float* out, int frames) { AudioEngine::instance().pull(out, frames); }
+void HeadlessAudio::pull(float* out, int frames) {
+  AudioEngine::instance().pull(out, frames);
+}
 
 bool HeadlessAudio::recordTo(const std::string& wavPath) {
   return AudioEngine::instance().setRecordPath(wavPath);
@@ -33,7 +37,9 @@ void HeadlessAudio::feedMicrophone(const float* mono, int count) {
   if (auto mic = Microphone::getMicrophone()) mic->deliver(mono, static_cast<std::size_t>(count));
 }
 
-void HeadlessAudio::setMicrophoneSupported(bool present) { capture().present = present; }
+void HeadlessAudio::setMicrophoneSupported(bool present) {
+  capture().present = present;
+}
 
 void HeadlessAudio::setMicrophonePermission(const std::string& status, const std::string& answer) {
   Microphone::setPermissionStatus(status);

@@ -6,12 +6,15 @@
 
 #include "platform/core/AppLoop.h"
 #include "platform/display/Renderer.h"
+#include "platform/system/System.h"
 
 namespace platform {
 
 HeadlessBackend::HeadlessBackend(int width, int height) {
   AppLoop::instance().reset();
   AppLoop::instance().setClock(&clock_);
+  // Browser, file picker and clipboard record what they are asked instead of acting.
+  System::setHeadless(true);
   nextFrame_ = AppLoop::kFrameMs;
   stage_ = make<Stage>(width, height);
 }

@@ -76,8 +76,12 @@ void SdlAudioDevice::close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudioDevice::isOpen() { return gDevice != 0; }
+bool SdlAudioDevice::isOpen() {
+  return gDevice != 0;
+}
 
-std::int64_t SdlAudioDevice::underruns() { return gUnderruns.load(); }
+std::int64_t SdlAudioDevice::underruns() {
+  return gUnderruns.load();
+}
 
 }  // namespace platform

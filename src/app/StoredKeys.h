@@ -1,0 +1,36 @@
+#pragma once
+// Every key the app keeps in the private store, in one place. Values are short texts;
+// "" means absent. Readers supply their own defaults.
+
+struct StoredKeys {
+  // Settings
+  static constexpr const char* disablePitchShift = "disablePitchShift";    // "1" / "0"
+  static constexpr const char* disablePitchShift2 = "disablePitchShift2";  // "1": default applied
+  static constexpr const char* latency = "latency";                        // ms, as typed
+  static constexpr const char* randomizeLoopMixer = "randomizeLoopMixer";  // "1" / "0"
+  static constexpr const char* privacyPolicyShown = "privacyPolicyShown";  // "1"
+
+  // Counters (decimal integers; anything else restarts at 1)
+  static constexpr const char* lastFileNumber = "lastFileNumber";
+  static constexpr const char* lastFilename = "lastFilename";
+  static constexpr const char* transcriberFileIncrement = "transcriberFileIncrement";
+  static constexpr const char* uniqid = "uniqid";
+  static constexpr const char* resetSongList = "resetSongList";  // "1", "2"
+
+  // Transcriber
+  static constexpr const char* lastStageScale = "lastStageScale";  // real
+  static constexpr const char* savedGain = "savedGain";            // real, 0..100
+  static constexpr const char* localFiles = "localFiles";          // XML records, newest first
+  static constexpr const char* transcriberSongList = "transcriberSongList";  // JSON array
+
+  // Loop mixer
+  static constexpr const char* loopMixerXMLURL = "loopMixerXMLURL";
+  static constexpr const char* savedXMLURLs = "savedXMLURLs";  // JSON array of {name, url}
+
+  // All sixteen, for checks that walk the whole table.
+  static constexpr const char* all[] = {
+      disablePitchShift, disablePitchShift2, lastFileNumber,      lastFilename,
+      lastStageScale,    latency,            localFiles,          loopMixerXMLURL,
+      privacyPolicyShown, randomizeLoopMixer, resetSongList,      savedGain,
+      savedXMLURLs,      transcriberFileIncrement, transcriberSongList, uniqid};
+};
