@@ -2,6 +2,8 @@
 //   ChangedFrame      one shape moves each frame, so the whole stage is drawn
 //   UnchangedFrame    a frame tick with nothing changed: nothing is drawn
 //   ChangedFrameOutlinedText  as ChangedFrame, every text field with a glow outline
+//   EverythingMovingFrame     every shape moves by a fraction of a pixel each frame, so
+//                             none of them can reuse the pixels of the last frame
 // Times are per frame.
 
 #include <benchmark/benchmark.h>
@@ -103,6 +105,16 @@ void BM_ChangedFrameOutlinedText(benchmark::State& state) {
   changedFrames(state, true);
 }
 
+void BM_EverythingMovingFrame(benchmark::State& state) {
+  Scene scene;
+  int n = 0;
+  for (auto _ : state) {
+    double dx = ++n % 2 ? 0.25 : -0.25;
+    for (auto& s : scene.shapes) s->setX(s->x() + dx);
+    scene.frame();
+  }
+}
+
 void BM_UnchangedFrame(benchmark::State& state) {
   Scene scene;
   std::uint64_t drawn = scene.backend.framesDrawn();
@@ -116,7 +128,8 @@ void BM_UnchangedFrame(benchmark::State& state) {
 
 BENCHMARK(BM_ChangedFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangedFrameOutlinedText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EverythingMovingFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

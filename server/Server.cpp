@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <regex>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <thread>
 
 #include "server/AccountHandlers.h"
@@ -42,6 +44,31 @@ void pageHeaders(httplib::Response& res) {
                  "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
 }
 
+// host[:port] with a DNS name, an IPv4 address or a bracketed IPv6 address, and nothing else.
+bool plainHost(std::string_view h) {
+  if (h.empty() || h.size() > 255) return false;
+  size_t end = 0;
+  if (h.front() == '[') {
+    end = h.find(']');
+    if (end == std::string_view::npos || end < 2) return false;
+    for (char c : h.substr(1, end - 1)) {
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    }
+    ++end;
+  } else {
+    while (end < h.size() && (std::isalnum(static_cast<unsigned char>(h[end])) || h[end] == '.' ||
+                              h[end] == '-')) {
+      ++end;
+    }
+    if (end == 0) return false;
+  }
+  if (end == h.size()) return true;
+  const std::string_view port = h.substr(end + 1);
+  return h[end] == ':' && !port.empty() && port.size() <= 5 &&
+         std::all_of(port.begin(), port.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 void page(httplib::Response& res, const std::string& html) {
   pageHeaders(res);
   res.set_content(html, kHtml);
@@ -75,10 +102,7 @@ std::string Server::publicBase(const std::string& hostHeader) const {
   }
   // The Host the client used reaches us from where the client is; only a plain host[:port] is
   // taken, so the header cannot put anything else into the catalog.
-  static const std::regex kHost(R"(^([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$)");
-  if (!hostHeader.empty() && hostHeader.size() < 256 && std::regex_match(hostHeader, kHost)) {
-    return "http://" + hostHeader;
-  }
+  if (plainHost(hostHeader)) return "http://" + hostHeader;
   return baseUrl();
 }
 

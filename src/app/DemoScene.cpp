@@ -9,6 +9,7 @@ using namespace platform;
 namespace {
 constexpr std::uint32_t kInk = 0x1d2433;
 constexpr std::uint32_t kCircleColor = 0xf28c28;
+constexpr unsigned kF11 = 122;
 }  // namespace
 
 DemoScene::DemoScene(Stage& stage) : stage_(&stage) {
@@ -17,7 +18,8 @@ DemoScene::DemoScene(Stage& stage) : stage_(&stage) {
   addChild(background_);
 
   addLabel("Kelvor", 60, 36, 40, true);
-  addLabel("Runtime demo: shapes, text input, keys, wheel and a button.", 60, 92, 20);
+  addLabel("Runtime demo: shapes, text input, keys, wheel and a button. F11: full screen.", 60, 92,
+           20);
 
   circle_ = make<Shape>();
   circle_->graphics().lineStyle(3, kInk);
@@ -28,8 +30,8 @@ DemoScene::DemoScene(Stage& stage) : stage_(&stage) {
   addChild(circle_);
 
   auto panel = make<Shape>();
-  panel->graphics().beginGradientFill(GradientType::Linear, {0x3a7bd5, 0x00d2ff}, {1, 1},
-                                      {0, 255}, Graphics::createGradientBox(220, 140));
+  panel->graphics().beginGradientFill(GradientType::Linear, {0x3a7bd5, 0x00d2ff}, {1, 1}, {0, 255},
+                                      Graphics::createGradientBox(220, 140));
   panel->graphics().drawRoundRect(0, 0, 220, 140, 30);
   panel->graphics().endFill();
   panel->setPosition(360, 180);
@@ -41,7 +43,7 @@ DemoScene::DemoScene(Stage& stage) : stage_(&stage) {
   turner_->graphics().beginFill(0x8e44ad);
   turner_->graphics().drawRect(-60, -60, 120, 120);
   turner_->graphics().endFill();
-  turner_->setPosition(720, 250);
+  turner_->setPosition(kTurnerX, kTurnerY);
   turner_->setRotation(20);
   addChild(turner_);
 
@@ -88,6 +90,7 @@ DemoScene::DemoScene(Stage& stage) : stage_(&stage) {
   subs_.push_back(stage.on(KeyboardEvent::KEY_DOWN, [this](Event& e) {
     lastKeyCode_ = static_cast<KeyboardEvent&>(e).keyCode;
     keyLabel_->setText("Last key: " + std::to_string(lastKeyCode_));
+    if (lastKeyCode_ == kF11) stage_->requestFullScreen(!stage_->fullScreen());
   }));
   subs_.push_back(stage.on(Event::RESIZE, [this](Event&) { resize(); }));
 

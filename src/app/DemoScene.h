@@ -2,7 +2,8 @@
 // A stand-in screen until the hub exists: a few shapes, an input field, a key read-out and
 // a button that changes colour and text on every click. It shows that drawing, pointer,
 // wheel, keyboard, text input, tweens and resizing work, in a window and headless alike.
-// Laid out in stage pixels from the top-left; the end-to-end test clicks kButton*.
+// Laid out in stage pixels from the top-left; the end-to-end test (tests/e2e/window.sh)
+// knows where the button, the square and the input field are.
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,7 @@
 class DemoScene : public platform::Container {
  public:
   static constexpr double kButtonX = 60, kButtonY = 560, kButtonW = 260, kButtonH = 90;
+  static constexpr double kTurnerX = 720, kTurnerY = 250;  // centre of the square
   static constexpr std::uint32_t kButtonColor = 0x2e6fd8;
   static constexpr std::uint32_t kButtonClickedColor = 0x22a45d;
   static constexpr std::uint32_t kBackgroundColor = 0xeef1f5;

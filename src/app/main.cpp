@@ -62,7 +62,8 @@ int runWindow(const ProgramOptions& o) {
   auto scene = platform::make<DemoScene>(backend.stage());
 
   platform::AppLoop& loop = platform::AppLoop::instance();
-  if (o.runMs) loop.schedule(loop.now() + *o.runMs, [] { platform::AppLoop::instance().requestQuit(); });
+  if (o.runMs)
+    loop.schedule(loop.now() + *o.runMs, [] { platform::AppLoop::instance().requestQuit(); });
   backend.run();
   scene->destroy();
   return 0;

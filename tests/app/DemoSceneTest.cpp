@@ -1,7 +1,6 @@
-#include "DemoScene.h"
-
 #include <gtest/gtest.h>
 
+#include "DemoScene.h"
 #include "platform/testing/Driver.h"
 
 using platform::testing::Driver;

@@ -1,9 +1,9 @@
-#include "ProgramOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "ProgramOptions.h"
 
 namespace {
 using Args = std::vector<std::string>;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # End-to-end: starts kelvor in a 1280x800 window on a private X server, checks the first
-# frame, clicks the demo button and types into the input field with xdotool, checks the
-# screen with ImageMagick, then asks the program to quit and checks that it exits cleanly.
+# frame, clicks the demo button, turns the wheel and types into the input field with
+# xdotool, checks the screen with ImageMagick after each, then asks the program to quit
+# and checks that it exits cleanly.
 #
 #   window.sh KELVOR OUTDIR      screenshots and the program's log end up in OUTDIR
 #
@@ -13,6 +14,9 @@ set -u
 BUTTON_X=60 BUTTON_Y=560 BUTTON_W=260 BUTTON_H=90
 BUTTON_COLOR=2E6FD8 CLICKED_COLOR=22A45D BACKGROUND=EEF1F5
 INPUT_X=60 INPUT_Y=424 INPUT_W=520 INPUT_H=40
+TURNER_X=720 TURNER_Y=250
+# Inside the square (turned 20 degrees) near a corner; outside once the wheel turned it.
+CORNER_X=790 CORNER_Y=217
 
 if [ "${1:-}" != "--inside" ]; then
   [ $# -eq 2 ] || { echo "usage: $0 KELVOR OUTDIR" >&2; exit 1; }
@@ -94,6 +98,19 @@ xdotool mousemove --sync $((X + BUTTON_X + BUTTON_W / 2)) $((Y + BUTTON_Y + BUTT
 wait_for_pixel "$OUT/clicked.png" $probe_x $probe_y $CLICKED_COLOR ||
   fail "the button is $(pixel "$OUT/clicked.png" $probe_x $probe_y), not $CLICKED_COLOR, after the click"
 
+# The wheel turns the square.
+before=$(pixel "$OUT/clicked.png" $CORNER_X $CORNER_Y)
+xdotool mousemove --sync $((X + TURNER_X)) $((Y + TURNER_Y)) click 4 click 4
+turned=""
+i=0
+while [ $i -lt 30 ]; do
+  sleep 0.1
+  import -window root "$OUT/turned.png" 2>/dev/null || continue
+  [ "$(pixel "$OUT/turned.png" $CORNER_X $CORNER_Y)" != "$before" ] && { turned=1; break; }
+  i=$((i + 1))
+done
+[ -n "$turned" ] || fail "the wheel did not turn the square"
+
 # Typing reaches the focused input field through SDL's text events: text darkens the box.
 empty=$(brightness "$OUT/clicked.png" $((INPUT_X + 4)) $((INPUT_Y + 4)) 200 $((INPUT_H - 8)))
 xdotool mousemove --sync $((X + INPUT_X + 20)) $((Y + INPUT_Y + INPUT_H / 2)) click 1
@@ -119,4 +136,4 @@ wait "$pid"
 status=$?
 pid=""
 [ $status -eq 0 ] || fail "the program exited with $status"
-echo "PASS: window shown, button clicked, text typed, clean exit (screenshots in $OUT)"
+echo "PASS: window shown, button clicked, wheel turned, text typed, clean exit (screenshots in $OUT)"

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <pugixml.hpp>
-#include <regex>
 
 #include "TestServer.h"
 
@@ -158,7 +157,7 @@ TEST(Login, RightAndWrongPasswordsByNameOrEmail) {
     EXPECT_EQ(a.loggedIn, k.loggedIn) << k.name << "/" << k.email << "/" << k.pass;
     if (k.loggedIn) {
       EXPECT_EQ(a.name, "Alice");
-      EXPECT_TRUE(std::regex_match(a.key, std::regex("[0-9a-f]{64}"))) << a.key;
+      EXPECT_TRUE(isLowerHex(a.key, 64)) << a.key;
       keys.insert(a.key);
     } else {
       EXPECT_TRUE(a.key.empty());

@@ -10,6 +10,15 @@
 
 #include "server/Server.h"
 
+inline bool isLowerHex(const std::string& s, size_t length) {
+  return s.size() == length && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The server's names for uploads: 24 hexadecimal digits and ".mp3".
+inline bool isGeneratedName(const std::string& s) {
+  return s.size() == 28 && isLowerHex(s.substr(0, 24), 24) && s.substr(24) == ".mp3";
+}
+
 // A companion server on 127.0.0.1 at a free port, with a fresh data folder that is removed again.
 class TestServer {
  public:

@@ -54,9 +54,8 @@ class KVTextField : public platform::TextField {
   // The bars' holder (null until the blocked-out rendering was used).
   KVClip* dummyHolder() const { return dummyHolder_.get(); }
 
-  // With the blocked-out rendering, visible shows or hides the bars (the field stays
-  // hidden) and alpha goes to both.
-  bool visible() const override;
+  // With the blocked-out rendering, visible shows or hides the bars (the field itself
+  // stays hidden) and alpha goes to both.
   void setVisible(bool v) override;
   void setAlpha(double v) override;
 
@@ -65,7 +64,6 @@ class KVTextField : public platform::TextField {
  private:
   double logicalX_ = 0, logicalY_ = 0;
   platform::Ref<KVClip> dummyHolder_;
-  bool dummyVisible_ = true;
   std::vector<platform::Subscription> kvSubs_;
   platform::Subscription dummyChange_;
 

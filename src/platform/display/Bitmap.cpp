@@ -38,7 +38,9 @@ bool Bitmap::hitTestContent(double lx, double ly) const {
   return b && b->contains(lx, ly);
 }
 
-void Bitmap::drawContent(RenderContext& ctx) { drawWithAlpha(ctx, 1); }
+void Bitmap::drawContent(RenderContext& ctx) {
+  drawWithAlpha(ctx, 1);
+}
 
 void Bitmap::drawWithAlpha(RenderContext& ctx, double alpha) {
   if (!data_ || data_->width() == 0 || data_->height() == 0) return;

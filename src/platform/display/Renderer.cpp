@@ -174,7 +174,8 @@ class Walk {
 
     if (mask) {
       cairo_surface_t* ms = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-      if (cairo_surface_status(ms) == CAIRO_STATUS_SUCCESS) {
+      bool masked = cairo_surface_status(ms) == CAIRO_STATUS_SUCCESS;
+      if (masked) {
         cairo_t* mc = cairo_create(ms);
         masksInUse_.push_back(mask);
         drawPlain(*mask, mc, translation(-x0, -y0) * maskMatrix, ox + x0, oy + y0);
@@ -185,6 +186,12 @@ class Walk {
         cairo_paint(gc);
       }
       cairo_surface_destroy(ms);
+      if (!masked) {
+        // Without its mask nothing of it may show.
+        cairo_destroy(gc);
+        cairo_surface_destroy(group);
+        return;
+      }
     }
     cairo_destroy(gc);
 

@@ -1,5 +1,6 @@
 #include "platform/testing/Driver.h"
 
+#include "platform/backend/headless/HeadlessAudio.h"
 #include "platform/core/AppLoop.h"
 
 namespace platform::testing {
@@ -63,6 +64,17 @@ void Driver::key(unsigned keyCode, bool shift, bool ctrl, bool alt) {
   stage().keyDown(keyCode);
   stage().keyUp(keyCode);
   stage().setModifiers(false, false, false);
+  advance(0);
+}
+
+std::vector<float> Driver::pullAudio(int frames) {
+  std::vector<float> out(static_cast<std::size_t>(frames > 0 ? frames : 0) * 2);
+  if (frames > 0) HeadlessAudio::pull(out.data(), frames);
+  return out;
+}
+
+void Driver::feedMicrophone(const std::vector<float>& samples) {
+  HeadlessAudio::feedMicrophone(samples.data(), static_cast<int>(samples.size()));
   advance(0);
 }
 

@@ -59,10 +59,9 @@ class Mp3Test : public audiotest::AudioTest {
     l.subs.push_back(l.sound->on(Event::COMPLETE, [&l](Event&) { l.complete = true; }));
     l.subs.push_back(
         l.sound->on<ErrorEvent>(ErrorEvent::ERROR, [&l](ErrorEvent& e) { l.error = e.text; }));
-    l.subs.push_back(
-        l.sound->on<ProgressEvent>(ProgressEvent::PROGRESS, [&l](ProgressEvent& e) {
-          if (!l.progress++ && e.bytesTotal > 0) l.firstFraction = e.bytesLoaded / e.bytesTotal;
-        }));
+    l.subs.push_back(l.sound->on<ProgressEvent>(ProgressEvent::PROGRESS, [&l](ProgressEvent& e) {
+      if (!l.progress++ && e.bytesTotal > 0) l.firstFraction = e.bytesLoaded / e.bytesTotal;
+    }));
   }
   Loaded decode(std::vector<std::uint8_t> mp3) {
     Loaded l;

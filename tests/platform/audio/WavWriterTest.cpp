@@ -70,9 +70,9 @@ TEST(WavWriterTest, WritesSixteenBitStereoPcmClippingLoudSamples) {
   EXPECT_EQ(pcm.channels, 2);
 }
 
-class RecordingTest : public audiotest::AudioTest {};
+class AudioRecordingTest : public audiotest::AudioTest {};
 
-TEST_F(RecordingTest, EverythingPulledIsWrittenToTheAudioOutFile) {
+TEST_F(AudioRecordingTest, EverythingPulledIsWrittenToTheAudioOutFile) {
   auto path = std::filesystem::temp_directory_path() / "kv_audio_out_test.wav";
   ASSERT_TRUE(AudioEngine::instance().setRecordPath(path.string()));
   Ref<Sound> sound = make<Sound>();

@@ -1,6 +1,6 @@
-#include "platform/backend/sdl/SdlKeyMap.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/backend/sdl/SdlKeyMap.h"
 
 using platform::SdlKeyMap;
 
@@ -68,8 +68,7 @@ TEST(SdlKeyMap, MapsKeysToTheSystemCodes) {
       {SDLK_LGUI, SDL_SCANCODE_LGUI, 0, "the system key has no code"},
       {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0, "unknown"},
   };
-  for (const KeyCase& c : cases)
-    EXPECT_EQ(SdlKeyMap::keyCode(c.sym, c.scancode), c.code) << c.what;
+  for (const KeyCase& c : cases) EXPECT_EQ(SdlKeyMap::keyCode(c.sym, c.scancode), c.code) << c.what;
 }
 
 TEST(SdlKeyMap, CharCodeFollowsShiftAndCapsLockAndIsNoneForChords) {
@@ -79,12 +78,12 @@ TEST(SdlKeyMap, CharCodeFollowsShiftAndCapsLockAndIsNoneForChords) {
     unsigned ch;
   };
   const CharCase cases[] = {
-      {SDLK_a, KMOD_NONE, 'a'},       {SDLK_a, KMOD_LSHIFT, 'A'},
-      {SDLK_a, KMOD_CAPS, 'A'},       {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, 'a'},
-      {SDLK_a, KMOD_LCTRL, 0},        {SDLK_1, KMOD_NONE, '1'},
-      {SDLK_1, KMOD_LSHIFT, 0},       {SDLK_SPACE, KMOD_NONE, ' '},
-      {SDLK_RETURN, KMOD_NONE, 13},   {SDLK_BACKSPACE, KMOD_LCTRL, 8},
-      {SDLK_LEFT, KMOD_NONE, 0},      {SDLK_F1, KMOD_NONE, 0},
+      {SDLK_a, KMOD_NONE, 'a'},     {SDLK_a, KMOD_LSHIFT, 'A'},
+      {SDLK_a, KMOD_CAPS, 'A'},     {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, 'a'},
+      {SDLK_a, KMOD_LCTRL, 0},      {SDLK_1, KMOD_NONE, '1'},
+      {SDLK_1, KMOD_LSHIFT, 0},     {SDLK_SPACE, KMOD_NONE, ' '},
+      {SDLK_RETURN, KMOD_NONE, 13}, {SDLK_BACKSPACE, KMOD_LCTRL, 8},
+      {SDLK_LEFT, KMOD_NONE, 0},    {SDLK_F1, KMOD_NONE, 0},
   };
   for (const CharCase& c : cases)
     EXPECT_EQ(SdlKeyMap::charCode(c.sym, c.mod), c.ch) << "sym " << c.sym << " mod " << c.mod;

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/backend/headless/HeadlessAudio.h"
 #include "platform/core/AppLoop.h"
+#include "platform/net/SoundFetcher.h"
 #include "platform/display/Renderer.h"
 #include "platform/system/System.h"
 
@@ -15,6 +17,8 @@ HeadlessBackend::HeadlessBackend(int width, int height) {
   AppLoop::instance().setClock(&clock_);
   // Browser, file picker and clipboard record what they are asked instead of acting.
   System::setHeadless(true);
+  HeadlessAudio::install();
+  SoundFetcher::install();
   nextFrame_ = AppLoop::kFrameMs;
   stage_ = make<Stage>(width, height);
 }
@@ -23,6 +27,7 @@ HeadlessBackend::~HeadlessBackend() {
   stage_->removeChildren();
   stage_->dispose();
   stage_ = nullptr;
+  HeadlessAudio::uninstall();
   AppLoop::instance().reset();
   AppLoop::instance().setClock(nullptr);
 }

@@ -141,6 +141,10 @@ void SdlBackend::installStageHooks() {
   };
 }
 
+std::uint32_t SdlBackend::windowId() const {
+  return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
 void SdlBackend::run() {
   while (stage_ && !AppLoop::instance().quitRequested()) turn();
 }

@@ -57,6 +57,8 @@ class SdlBackend {
   void turn();
 
   std::uint64_t framesDrawn() const { return framesDrawn_; }
+  // SDL's id of the window (events of other windows are not ours).
+  std::uint32_t windowId() const;
   // Drawable pixels per window unit (1 unless the screen is HiDPI).
   double pixelScaleX() const { return scaleX_; }
   double pixelScaleY() const { return scaleY_; }

@@ -3,88 +3,109 @@
 namespace platform {
 namespace {
 
+struct SymbolCode {
+  SDL_Keycode sym;
+  unsigned code;
+};
+
+constexpr SymbolCode kSymbols[] = {
+    {SDLK_BACKSPACE, 8},
+    {SDLK_TAB, 9},
+    {SDLK_RETURN, 13},
+    {SDLK_KP_ENTER, 13},
+    {SDLK_LSHIFT, 16},
+    {SDLK_RSHIFT, 16},
+    {SDLK_LCTRL, 17},
+    {SDLK_RCTRL, 17},
+    {SDLK_LALT, 18},
+    {SDLK_RALT, 18},
+    {SDLK_MODE, 18},
+    {SDLK_PAUSE, 19},
+    {SDLK_CAPSLOCK, 20},
+    {SDLK_ESCAPE, 27},
+    {SDLK_SPACE, 32},
+    {SDLK_PAGEUP, 33},
+    {SDLK_PAGEDOWN, 34},
+    {SDLK_END, 35},
+    {SDLK_HOME, 36},
+    {SDLK_LEFT, 37},
+    {SDLK_UP, 38},
+    {SDLK_RIGHT, 39},
+    {SDLK_DOWN, 40},
+    {SDLK_INSERT, 45},
+    {SDLK_DELETE, 46},
+    {SDLK_KP_0, 96},
+    {SDLK_KP_MULTIPLY, 106},
+    {SDLK_KP_PLUS, 107},
+    {SDLK_KP_MINUS, 109},
+    {SDLK_KP_PERIOD, 110},
+    {SDLK_KP_DIVIDE, 111},
+    {SDLK_NUMLOCKCLEAR, 144},
+    {SDLK_SCROLLLOCK, 145},
+    {SDLK_SEMICOLON, 186},
+    {SDLK_EQUALS, 187},
+    {SDLK_COMMA, 188},
+    {SDLK_MINUS, 189},
+    {SDLK_PERIOD, 190},
+    {SDLK_SLASH, 191},
+    {SDLK_BACKQUOTE, 192},
+    {SDLK_LEFTBRACKET, 219},
+    {SDLK_BACKSLASH, 220},
+    {SDLK_RIGHTBRACKET, 221},
+    {SDLK_QUOTE, 222},
+    // Shifted symbols that some layouts put on a key of their own share the code of the
+    // unshifted one, as the key-name table does ("_" and "-" are both 189).
+    {SDLK_COLON, 186},
+    {SDLK_PLUS, 187},
+    {SDLK_LESS, 188},
+    {SDLK_UNDERSCORE, 189},
+    {SDLK_GREATER, 190},
+    {SDLK_QUESTION, 191},
+    {SDLK_QUOTEDBL, 222},
+};
+
+struct PositionCode {
+  SDL_Scancode scancode;
+  unsigned code;
+};
+
+// Keys whose symbol is none of ours, by where they sit on a US keyboard.
+constexpr PositionCode kPositions[] = {
+    {SDL_SCANCODE_0, 48},
+    {SDL_SCANCODE_KP_0, 96},
+    {SDL_SCANCODE_SEMICOLON, 186},
+    {SDL_SCANCODE_EQUALS, 187},
+    {SDL_SCANCODE_COMMA, 188},
+    {SDL_SCANCODE_MINUS, 189},
+    {SDL_SCANCODE_PERIOD, 190},
+    {SDL_SCANCODE_SLASH, 191},
+    {SDL_SCANCODE_GRAVE, 192},
+    {SDL_SCANCODE_LEFTBRACKET, 219},
+    {SDL_SCANCODE_BACKSLASH, 220},
+    {SDL_SCANCODE_NONUSBACKSLASH, 220},
+    {SDL_SCANCODE_RIGHTBRACKET, 221},
+    {SDL_SCANCODE_APOSTROPHE, 222},
+};
+
 unsigned fromSymbol(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return 65 + (sym - SDLK_a);
   if (sym >= SDLK_0 && sym <= SDLK_9) return 48 + (sym - SDLK_0);
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return 112 + (sym - SDLK_F1);
-  // SDL numbers the keypad 1–9 then 0.
+  // SDL numbers the keypad 1–9, then 0.
   if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return 97 + (sym - SDLK_KP_1);
-  switch (sym) {
-    case SDLK_KP_0: return 96;
-    case SDLK_KP_MULTIPLY: return 106;
-    case SDLK_KP_PLUS: return 107;
-    case SDLK_KP_MINUS: return 109;
-    case SDLK_KP_PERIOD: return 110;
-    case SDLK_KP_DIVIDE: return 111;
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_RETURN: return 13;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
-    case SDLK_LALT: case SDLK_RALT: case SDLK_MODE: return 18;
-    case SDLK_PAUSE: return 19;
-    case SDLK_CAPSLOCK: return 20;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_SPACE: return 32;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    case SDLK_NUMLOCKCLEAR: return 144;
-    case SDLK_SCROLLLOCK: return 145;
-    case SDLK_SEMICOLON: return 186;
-    case SDLK_EQUALS: return 187;
-    case SDLK_COMMA: return 188;
-    case SDLK_MINUS: return 189;
-    case SDLK_PERIOD: return 190;
-    case SDLK_SLASH: return 191;
-    case SDLK_BACKQUOTE: return 192;
-    case SDLK_LEFTBRACKET: return 219;
-    case SDLK_BACKSLASH: return 220;
-    case SDLK_RIGHTBRACKET: return 221;
-    case SDLK_QUOTE: return 222;
-    // Shifted symbols that some layouts put on a key of their own share the code of the
-    // unshifted one, as the key-name table does ("_" and "-" are both 189).
-    case SDLK_COLON: return 186;
-    case SDLK_PLUS: return 187;
-    case SDLK_LESS: return 188;
-    case SDLK_UNDERSCORE: return 189;
-    case SDLK_GREATER: return 190;
-    case SDLK_QUESTION: return 191;
-    case SDLK_QUOTEDBL: return 222;
-    default: return 0;
-  }
+  for (const SymbolCode& s : kSymbols)
+    if (s.sym == sym) return s.code;
+  return 0;
 }
 
 unsigned fromPosition(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 65 + (sc - SDL_SCANCODE_A);
-  // SDL numbers the digit row 1–9 then 0.
+  // SDL numbers the digit row and the keypad 1–9, then 0.
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 49 + (sc - SDL_SCANCODE_1);
   if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return 97 + (sc - SDL_SCANCODE_KP_1);
-  switch (sc) {
-    case SDL_SCANCODE_0: return 48;
-    case SDL_SCANCODE_KP_0: return 96;
-    case SDL_SCANCODE_MINUS: return 189;
-    case SDL_SCANCODE_EQUALS: return 187;
-    case SDL_SCANCODE_LEFTBRACKET: return 219;
-    case SDL_SCANCODE_RIGHTBRACKET: return 221;
-    case SDL_SCANCODE_BACKSLASH: return 220;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 220;
-    case SDL_SCANCODE_SEMICOLON: return 186;
-    case SDL_SCANCODE_APOSTROPHE: return 222;
-    case SDL_SCANCODE_GRAVE: return 192;
-    case SDL_SCANCODE_COMMA: return 188;
-    case SDL_SCANCODE_PERIOD: return 190;
-    case SDL_SCANCODE_SLASH: return 191;
-    default: return 0;
-  }
+  for (const PositionCode& p : kPositions)
+    if (p.scancode == sc) return p.code;
+  return 0;
 }
 
 }  // namespace
@@ -96,14 +117,21 @@ unsigned SdlKeyMap::keyCode(SDL_Keycode sym, SDL_Scancode scancode) {
 
 unsigned SdlKeyMap::charCode(SDL_Keycode sym, Uint16 mod) {
   switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_DELETE: return 127;
-    default: break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_TAB:
+      return 9;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_DELETE:
+      return 127;
+    default:
+      break;
   }
-  // Control or alt chords type nothing.
+  // Control, alt and system-key chords type nothing.
   if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return 0;
   bool shift = (mod & KMOD_SHIFT) != 0;
   bool caps = (mod & KMOD_CAPS) != 0;

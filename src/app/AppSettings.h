@@ -1,0 +1,29 @@
+#pragma once
+// Settings of the program itself (not of the user): the addresses the home screen opens in
+// the system browser. They come from the command line; when not given, they are pages of
+// our own web server.
+
+#include <string>
+
+class AppSettings {
+ public:
+  // Where the web server answers until its address becomes a setting of its own.
+  static constexpr const char* kDefaultServerBaseURL = "http://127.0.0.1:8080/";
+
+  // The web server's base address, ending in "/".
+  static std::string serverBaseURL();
+
+  // The maker's web site (--website): the server's "/" page unless set.
+  static std::string websiteURL();
+  static void setWebsiteURL(const std::string& url);
+  // The Brivvle web site (--brivvle-url): the server's "/brivvle/" page unless set.
+  static std::string brivvleURL();
+  static void setBrivvleURL(const std::string& url);
+
+  // Back to the defaults (between tests).
+  static void resetForTests();
+
+ private:
+  static inline std::string website_;
+  static inline std::string brivvle_;
+};

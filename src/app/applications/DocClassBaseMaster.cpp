@@ -1,0 +1,33 @@
+#include "applications/DocClassBaseMaster.h"
+
+#include "assets/KVEvent.h"
+#include "platform/display/Stage.h"
+
+using namespace platform;
+
+DocClassBaseMaster::DocClassBaseMaster(Stage& stage) : stage_(&stage) {
+  instance = this;
+  setName("root");
+  stage.addChild(Ref<DisplayObject>(this));
+  // One unit is one device pixel: the app scales its content itself from the stage height.
+  stage.align = "TL";
+  stage.scaleMode = "noScale";
+  stage.quality = "best";
+  baseSubs_.push_back(stage.on(Event::RESIZE, [this](Event& e) { resize(&e); }));
+}
+
+DocClassBaseMaster::~DocClassBaseMaster() {
+  if (instance == this) instance = nullptr;
+}
+
+void DocClassBaseMaster::resize(Event*) {
+  KVEvent e(KVEvent::RESIZE);
+  dispatchEvent(e);
+}
+
+void DocClassBaseMaster::destroy() {
+  Ref<DocClassBaseMaster> keep(this);
+  baseSubs_.clear();
+  if (instance == this) instance = nullptr;
+  if (parent()) parent()->removeChild(this);
+}

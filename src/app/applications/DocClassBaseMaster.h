@@ -1,0 +1,39 @@
+#pragma once
+// The base of the app's root on the stage (the hub). The one root is instance: every
+// overlay, control and window reaches the stage through it and listens on it for
+// KVEvent::RESIZE, which the root raises after laying itself out on every stage size
+// change.
+
+#include <vector>
+
+#include "platform/core/Subscription.h"
+#include "platform/display/Container.h"
+
+namespace platform {
+class Event;
+class Stage;
+}  // namespace platform
+
+class DocClassBaseMaster : public platform::Container {
+ public:
+  // The root; null until one is constructed and again after its destroy().
+  static inline DocClassBaseMaster* instance = nullptr;
+
+  // Becomes instance, adds itself to the stage, sets the stage up (top-left, no scaling
+  // by the platform, best quality) and follows the stage's size changes with resize().
+  explicit DocClassBaseMaster(platform::Stage& stage);
+  ~DocClassBaseMaster() override;
+
+  platform::Stage& stage() const { return *stage_; }
+
+  // Raises KVEvent::RESIZE on the root. Subclasses lay themselves out first, then call it.
+  virtual void resize(platform::Event* e = nullptr);
+
+  // Stops following the stage, stops being instance and leaves the stage. Subclasses
+  // destroy what they made first, then call it.
+  virtual void destroy();
+
+ private:
+  platform::Stage* stage_;
+  std::vector<platform::Subscription> baseSubs_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// A three-look art button (symbol "StopButton"): look 2 while held, look 1 otherwise (the
+// release is heard anywhere on the stage). doOutsideClick blinks look 2 for 100 ms, for
+// owners that stop from elsewhere (a key, another control).
+
+#include <string>
+
+#include "objects/KVClip.h"
+#include "platform/core/Subscription.h"
+#include "platform/core/Timer.h"
+#include "platform/symbols/Symbol.h"
+
+class StopButton : public KVClip {
+ public:
+  static constexpr double kBlinkMs = 100;
+
+  explicit StopButton(const std::string& symbolName = "StopButton");
+  ~StopButton() override;
+
+  void doOutsideClick();
+  int look() const;  // 0 when the art is missing
+
+  // Removes the listeners (also a pending release on the stage), cancels the blink.
+  void destroy() override;
+
+ private:
+  platform::Ref<platform::Symbol> art_;
+  platform::Delay blink_;
+  platform::Subscription downSub_, releaseSub_;
+  void doMouseDown();
+  void doMouseUp();
+  void showLook(int n);
+};
