@@ -27,8 +27,9 @@ std::vector<std::string> AccountRules::nameProblems(std::string_view name) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
   });
   if (name.size() < 3 || name.size() > 32 || !allowed) {
-    return {"The name must be 3 to 32 characters long and may hold only letters, digits, '.', '_' "
-            "and '-'."};
+    return {
+        "The name must be 3 to 32 characters long and may hold only letters, digits, '.', '_' "
+        "and '-'."};
   }
   return {};
 }
@@ -49,19 +50,22 @@ std::vector<std::string> AccountRules::passwordProblems(std::string_view passwor
                                                         std::string_view name,
                                                         std::string_view email) {
   static constexpr std::array<std::string_view, 14> kCommon = {
-      "password",  "password1", "password123", "12345678",   "123456789", "1234567890",
-      "qwertyui",  "qwerty123", "iloveyou",    "11111111",   "abc12345",  "letmein1",
-      "passw0rd",  "kelvor123"};
+      "password",  "password1", "password123", "12345678", "123456789", "1234567890", "qwertyui",
+      "qwerty123", "iloveyou",  "11111111",    "abc12345", "letmein1",  "passw0rd",   "kelvor123"};
   std::vector<std::string> problems;
   if (codePoints(password) < kMinPasswordLength) {
     problems.push_back("The password must be at least 8 characters long.");
   }
   if (password.size() > kMaxPasswordBytes) problems.push_back("The password is too long.");
   int kinds = 0;
-  kinds += std::any_of(password.begin(), password.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
-  kinds += std::any_of(password.begin(), password.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
-  kinds += std::any_of(password.begin(), password.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-  kinds += std::any_of(password.begin(), password.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+  kinds += std::any_of(password.begin(), password.end(),
+                       [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+  kinds += std::any_of(password.begin(), password.end(),
+                       [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+  kinds += std::any_of(password.begin(), password.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  kinds += std::any_of(password.begin(), password.end(),
+                       [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
   if (kinds < 2) {
     problems.push_back(
         "The password must mix at least two kinds of characters: lower-case letters, upper-case "

@@ -30,7 +30,9 @@ CREATE TABLE IF NOT EXISTS login_failures (
 CREATE INDEX IF NOT EXISTS login_failures_subject ON login_failures(subject, at);
 )sql";
 
-int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t now() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
 
 bool hashPassword(std::string_view password, std::string& out) {
   char hash[crypto_pwhash_STRBYTES];
@@ -77,8 +79,9 @@ AccountStore::Created AccountStore::create(std::string_view name, std::string_vi
   std::lock_guard hashing(hashing_);
   {
     std::lock_guard lock(db_.mutex());
-    Statement taken(db_, "SELECT name = ?1 COLLATE NOCASE AS same FROM accounts "
-                     "WHERE name = ?1 OR email = ?2 ORDER BY same DESC LIMIT 1");
+    Statement taken(db_,
+                    "SELECT name = ?1 COLLATE NOCASE AS same FROM accounts "
+                    "WHERE name = ?1 OR email = ?2 ORDER BY same DESC LIMIT 1");
     taken.bind(1, name).bind(2, email);
     if (taken.row()) return taken.integer(0) ? Created::NameTaken : Created::EmailTaken;
   }
@@ -130,7 +133,8 @@ std::string AccountStore::newSession(int64_t accountId, int64_t at) {
   unsigned char keyHash[crypto_generichash_BYTES];
   crypto_generichash(keyHash, sizeof keyHash, key, sizeof key, nullptr, 0);
   std::lock_guard lock(db_.mutex());
-  Statement insert(db_, "INSERT INTO sessions (key_hash, account_id, created_at) VALUES (?1, ?2, ?3)");
+  Statement insert(db_,
+                   "INSERT INTO sessions (key_hash, account_id, created_at) VALUES (?1, ?2, ?3)");
   insert.bindBlob(1, keyHash, sizeof keyHash).bind(2, accountId).bind(3, at);
   if (!insert.run()) return {};
   char hex[sizeof key * 2 + 1];

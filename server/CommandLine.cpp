@@ -84,7 +84,8 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
       r.options.contentDir = v;
     } else if (a == "--max-upload-mb") {
       long long n = 0;
-      if (!parseNumber(v, 1, 4096, n)) return fail("--max-upload-mb wants 1 to 4096, not '" + v + "'");
+      if (!parseNumber(v, 1, 4096, n))
+        return fail("--max-upload-mb wants 1 to 4096, not '" + v + "'");
       r.options.maxUploadMiB = static_cast<size_t>(n);
     } else if (a == "--public-url") {
       if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {

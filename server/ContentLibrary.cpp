@@ -84,8 +84,8 @@ bool ContentLibrary::load(const std::filesystem::path& contentDir, std::string* 
       if (tracks == s.end() || !tracks->is_array()) continue;
       for (const nlohmann::json& t : *tracks) {
         if (!t.is_object()) continue;
-        Track track{textOf(t, "name"),           textOf(t, "file"),  numberOf(t, "volume", 0.0),
-                    numberOf(t, "pan", 0.0),     flagOf(t, "mute"), flagOf(t, "solo")};
+        Track track{textOf(t, "name"),       textOf(t, "file"), numberOf(t, "volume", 0.0),
+                    numberOf(t, "pan", 0.0), flagOf(t, "mute"), flagOf(t, "solo")};
         if (!SafePath::resolve(loopDir(), track.file)) {
           note("loop track '" + track.file + "' of '" + song.name + "' is missing; left out");
           continue;

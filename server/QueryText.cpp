@@ -111,10 +111,10 @@ std::string QueryText::decode(std::string_view s, bool plusIsSpace) {
       i += 5;
       uint32_t cp = static_cast<uint32_t>(unit);
       if (cp >= 0xD800 && cp <= 0xDBFF) {
-        const long low = (i + 2 < s.size() && s[i + 1] == '%' &&
-                          (s[i + 2] == 'u' || s[i + 2] == 'U'))
-                             ? hexAt(s, i + 3, 4)
-                             : -1;
+        const long low =
+            (i + 2 < s.size() && s[i + 1] == '%' && (s[i + 2] == 'u' || s[i + 2] == 'U'))
+                ? hexAt(s, i + 3, 4)
+                : -1;
         if (low >= 0xDC00 && low <= 0xDFFF) {
           cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00);
           i += 6;
@@ -174,8 +174,8 @@ std::map<std::string, std::string> QueryText::parse(std::string_view text, bool 
     const std::string_view pair = text.substr(begin, end - begin);
     const size_t eq = pair.find('=');
     std::string key = decode(pair.substr(0, eq), plusIsSpace);
-    std::string value = eq == std::string_view::npos ? std::string()
-                                                     : decode(pair.substr(eq + 1), plusIsSpace);
+    std::string value =
+        eq == std::string_view::npos ? std::string() : decode(pair.substr(eq + 1), plusIsSpace);
     // The first occurrence wins, as it does for the app's own readers.
     if (!key.empty()) out.emplace(std::move(key), std::move(value));
     begin = end + 1;

@@ -7,7 +7,8 @@ namespace kvserver {
 
 std::string RequestLog::timestamp(std::chrono::system_clock::time_point when) {
   const std::time_t secs = std::chrono::system_clock::to_time_t(when);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()) % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()) % 1000;
   std::tm tm{};
   gmtime_r(&secs, &tm);
   char buf[64];

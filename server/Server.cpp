@@ -3,9 +3,9 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string_view>
 #include <thread>
 
@@ -56,8 +56,8 @@ bool plainHost(std::string_view h) {
     }
     ++end;
   } else {
-    while (end < h.size() && (std::isalnum(static_cast<unsigned char>(h[end])) || h[end] == '.' ||
-                              h[end] == '-')) {
+    while (end < h.size() &&
+           (std::isalnum(static_cast<unsigned char>(h[end])) || h[end] == '.' || h[end] == '-')) {
       ++end;
     }
     if (end == 0) return false;
@@ -78,9 +78,13 @@ void page(httplib::Response& res, const std::string& html) {
 
 Server::Server(ServerOptions options) : options_(std::move(options)) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+  stop();
+}
 
-bool Server::running() const { return http_ && http_->is_running(); }
+bool Server::running() const {
+  return http_ && http_->is_running();
+}
 
 std::string Server::baseUrl() const {
   return "http://" + hostForUrl(options_.host) + ":" + std::to_string(port_);
@@ -91,7 +95,8 @@ void Server::log(const std::string& line) const {
 }
 
 void Server::notice(const std::string& text) const {
-  if (options_.log) options_.log(RequestLog::timestamp(std::chrono::system_clock::now()) + " " + text);
+  if (options_.log)
+    options_.log(RequestLog::timestamp(std::chrono::system_clock::now()) + " " + text);
 }
 
 std::string Server::publicBase(const std::string& hostHeader) const {
@@ -137,10 +142,9 @@ bool Server::start(std::string* error) {
 
   http_ = std::make_unique<httplib::Server>();
   routes();
-  const int port = options_.port == 0 ? http_->bind_to_any_port(options_.host)
-                                      : (http_->bind_to_port(options_.host, options_.port)
-                                             ? options_.port
-                                             : -1);
+  const int port = options_.port == 0
+                       ? http_->bind_to_any_port(options_.host)
+                       : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port < 0) {
     http_.reset();
     return fail("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
@@ -152,7 +156,7 @@ bool Server::start(std::string* error) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   notice("listening on " + baseUrl() + " (content " + options_.contentDir.string() + ", data " +
-      options_.dataDir.string() + ")");
+         options_.dataDir.string() + ")");
   return true;
 }
 
@@ -252,18 +256,16 @@ void Server::routes() {
           accountHandlers->registrationPage(req, res);
           pageHeaders(res);
         });
-  h.Post(R"(/register\.php)",
-         [accountHandlers](const httplib::Request& req, httplib::Response& res,
-                           const httplib::ContentReader& body) {
-           accountHandlers->registration(req, res, body);
-           pageHeaders(res);
-         });
+  h.Post(R"(/register\.php)", [accountHandlers](const httplib::Request& req, httplib::Response& res,
+                                                const httplib::ContentReader& body) {
+    accountHandlers->registration(req, res, body);
+    pageHeaders(res);
+  });
 
   auto upload = std::make_shared<UploadHandler>(*uploads_, maxUpload);
-  h.Post(R"(/php/uploadSong\.php)", [upload](const httplib::Request& req, httplib::Response& res,
-                                             const httplib::ContentReader& body) {
-    upload->handle(req, res, body);
-  });
+  h.Post(R"(/php/uploadSong\.php)",
+         [upload](const httplib::Request& req, httplib::Response& res,
+                  const httplib::ContentReader& body) { upload->handle(req, res, body); });
 }
 
 }  // namespace kvserver

@@ -23,17 +23,17 @@ void StaticFiles::send(const std::filesystem::path& file, httplib::Response& res
     res.status = 404;
     return;
   }
-  res.set_content_provider(
-      static_cast<size_t>(size), contentType(file),
-      [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-        char buf[16384];
-        stream->clear();
-        stream->seekg(static_cast<std::streamoff>(offset));
-        stream->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
-        const std::streamsize got = stream->gcount();
-        if (got <= 0) return false;  // the file shrank under us
-        return sink.write(buf, static_cast<size_t>(got));
-      });
+  res.set_content_provider(static_cast<size_t>(size), contentType(file),
+                           [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                             char buf[16384];
+                             stream->clear();
+                             stream->seekg(static_cast<std::streamoff>(offset));
+                             stream->read(
+                                 buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
+                             const std::streamsize got = stream->gcount();
+                             if (got <= 0) return false;  // the file shrank under us
+                             return sink.write(buf, static_cast<size_t>(got));
+                           });
 }
 
 }  // namespace kvserver

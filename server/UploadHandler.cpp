@@ -74,7 +74,8 @@ void UploadHandler::handle(const httplib::Request& req, httplib::Response& res,
     }
   }
   std::error_code ec;
-  if (tooLarge || writeFailed || !received || size == 0 || !Mp3Sniffer::fileLooksLikeMp3(incoming)) {
+  if (tooLarge || writeFailed || !received || size == 0 ||
+      !Mp3Sniffer::fileLooksLikeMp3(incoming)) {
     std::filesystem::remove(incoming, ec);
     if (tooLarge) {
       tooLargeAnswer(res);

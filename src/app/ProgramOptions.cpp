@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/system/Browser.h"
+
 namespace {
 
 // "WxH" with both sides whole numbers from 1 to kMaxSide.
@@ -107,6 +109,15 @@ ProgramOptions ProgramOptions::parse(const std::vector<std::string>& args) {
       if (name == "--audio-out") o.audioOut = *v;
       if (name == "--data-dir") o.dataDir = *v;
       if (name == "--cache-dir") o.cacheDir = *v;
+    } else if (name == "--website" || name == "--brivvle-url") {
+      auto v = value("an address");
+      if (!v) continue;
+      // Refused here, with a message, rather than silently when the button is pressed.
+      if (!platform::Browser::allowed(*v)) {
+        fail(name + " wants an http, https or file address, not \"" + *v + "\"");
+        continue;
+      }
+      (name == "--website" ? o.websiteURL : o.brivvleURL) = *v;
     } else {
       fail("unknown option \"" + args[i] + "\"");
     }
@@ -129,5 +140,7 @@ std::string ProgramOptions::usage() {
          "  --audio-out PATH    headless: write everything played to a WAV file\n"
          "  --data-dir DIR      where stored values and the key file live\n"
          "  --cache-dir DIR     where recordings and downloaded songs live\n"
+         "  --website URL       the address the home screen's web site button opens\n"
+         "  --brivvle-url URL   the address the home screen's Brivvle button opens\n"
          "  --help              this text\n";
 }

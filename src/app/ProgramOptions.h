@@ -27,6 +27,9 @@ class ProgramOptions {
   std::string audioOut;    // headless: WAV of everything played
   std::string dataDir;
   std::string cacheDir;
+  // Addresses the home screen opens in the browser; "" keeps the defaults.
+  std::string websiteURL;
+  std::string brivvleURL;
 
   static constexpr int kMaxSide = 16384;
 };

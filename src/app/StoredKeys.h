@@ -28,9 +28,12 @@ struct StoredKeys {
   static constexpr const char* savedXMLURLs = "savedXMLURLs";  // JSON array of {name, url}
 
   // All sixteen, for checks that walk the whole table.
-  static constexpr const char* all[] = {
-      disablePitchShift, disablePitchShift2, lastFileNumber,      lastFilename,
-      lastStageScale,    latency,            localFiles,          loopMixerXMLURL,
-      privacyPolicyShown, randomizeLoopMixer, resetSongList,      savedGain,
-      savedXMLURLs,      transcriberFileIncrement, transcriberSongList, uniqid};
+  static constexpr const char* all[] = {disablePitchShift,   disablePitchShift2,
+                                        lastFileNumber,      lastFilename,
+                                        lastStageScale,      latency,
+                                        localFiles,          loopMixerXMLURL,
+                                        privacyPolicyShown,  randomizeLoopMixer,
+                                        resetSongList,       savedGain,
+                                        savedXMLURLs,        transcriberFileIncrement,
+                                        transcriberSongList, uniqid};
 };

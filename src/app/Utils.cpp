@@ -23,7 +23,9 @@ std::map<std::string, std::string>& loadParameters() {
   return p;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 long long daysFromCivil(long long y, unsigned m, unsigned d) {
@@ -64,9 +66,15 @@ std::string Utils::getStoredValue(const std::string& key) {
 void Utils::setStoredValue(const std::string& key, const std::string& value) {
   UtilsAirBase::instance().setStoredValue(key, value);
 }
-std::string Utils::appVersion() { return UtilsAirBase::instance().appVersion(); }
-std::string Utils::uniqid() { return UtilsAirBase::instance().uniqid(); }
-std::string Utils::device() { return UtilsAirBase::instance().device(); }
+std::string Utils::appVersion() {
+  return UtilsAirBase::instance().appVersion();
+}
+std::string Utils::uniqid() {
+  return UtilsAirBase::instance().uniqid();
+}
+std::string Utils::device() {
+  return UtilsAirBase::instance().device();
+}
 std::string Utils::getFileURL(const std::string& name) {
   return UtilsAirBase::instance().getLocalFileURL(name);
 }
@@ -117,7 +125,10 @@ void Utils::formatText(TextField& field, const std::string& colour) {
 namespace {
 void applyStyle(TextField& field, bool bold, bool italic) {
   TextFormat f;
-  f.font = bold && italic ? "Lato Bold Italic" : bold ? "Lato Bold" : italic ? "Lato Italic" : "Lato";
+  f.font = bold && italic ? "Lato Bold Italic"
+           : bold         ? "Lato Bold"
+           : italic       ? "Lato Italic"
+                          : "Lato";
   f.bold = bold;
   f.italic = italic;
   field.setTextFormat(f);
@@ -125,9 +136,15 @@ void applyStyle(TextField& field, bool bold, bool italic) {
 }
 }  // namespace
 
-void Utils::tfBold(TextField& field) { applyStyle(field, true, false); }
-void Utils::tfItalic(TextField& field) { applyStyle(field, false, true); }
-void Utils::tfNormal(TextField& field) { applyStyle(field, false, false); }
+void Utils::tfBold(TextField& field) {
+  applyStyle(field, true, false);
+}
+void Utils::tfItalic(TextField& field) {
+  applyStyle(field, false, true);
+}
+void Utils::tfNormal(TextField& field) {
+  applyStyle(field, false, false);
+}
 
 void Utils::textfieldColor(TextField& field, const std::string& colour) {
   field.setTextColor(colorValue(colour));
@@ -275,7 +292,9 @@ void Utils::setPan(SoundChannel* channel, double pan) {
   if (channel) channel->setPan(pan);
 }
 
-void Utils::setMasterVolume(double volume) { AudioEngine::instance().setMasterVolume(volume); }
+void Utils::setMasterVolume(double volume) {
+  AudioEngine::instance().setMasterVolume(volume);
+}
 
 // ---- Data and text
 
@@ -306,7 +325,9 @@ int Utils::randomInt(int lo, int hi) {
   return static_cast<int>(std::floor(random() * (double(hi) - lo + 1)) + lo);
 }
 
-double Utils::randomFloat(double lo, double hi) { return random() * (hi - lo + 1) + lo; }
+double Utils::randomFloat(double lo, double hi) {
+  return random() * (hi - lo + 1) + lo;
+}
 
 std::vector<int> Utils::shuffle(int n) {
   std::vector<int> pool, out;

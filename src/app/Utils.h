@@ -11,11 +11,10 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/core/RefCounted.h"
 
@@ -163,8 +162,7 @@ class Utils {
   // The text as one or more CDATA sections that read back to the same text.
   static std::string cdata(const std::string& text);
   // A start-up parameter the program was launched with; "" when absent.
-  static std::string getLoadParameter(const std::string& name,
-                                      platform::Stage* stage = nullptr);
+  static std::string getLoadParameter(const std::string& name, platform::Stage* stage = nullptr);
   // Filled by the program's main from its command line.
   static void setLoadParameters(std::map<std::string, std::string> parameters);
   // A phone model name for a screen size, or fallback.

@@ -90,7 +90,9 @@ std::string UtilsAir::device() {
   return os.substr(0, os.find(' '));
 }
 
-std::string UtilsAir::appVersion() { return platform::System::appVersion(); }
+std::string UtilsAir::appVersion() {
+  return platform::System::appVersion();
+}
 
 std::string UtilsAir::uniqid() {
   long long n = strictInteger(getStoredValue(StoredKeys::uniqid)).value_or(0) + 1;

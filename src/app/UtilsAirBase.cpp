@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "UtilsAir.h"
 #include "Utils.h"
+#include "UtilsAir.h"
 #include "objects/Tracer.h"
 
 namespace {
@@ -56,10 +56,18 @@ std::optional<UtilsAirBase::Bytes> UtilsAirBase::getFile(const std::string& name
   return memoryFiles_[index];
 }
 
-std::string UtilsAirBase::getLocalFileURL(const std::string& name) { return name; }
+std::string UtilsAirBase::getLocalFileURL(const std::string& name) {
+  return name;
+}
 
-std::string UtilsAirBase::device() { return "browser"; }
+std::string UtilsAirBase::device() {
+  return "browser";
+}
 
-std::string UtilsAirBase::appVersion() { return "version unknown"; }
+std::string UtilsAirBase::appVersion() {
+  return "version unknown";
+}
 
-std::string UtilsAirBase::uniqid() { return shortestDecimal(Utils::random() * 2147483647.0); }
+std::string UtilsAirBase::uniqid() {
+  return shortestDecimal(Utils::random() * 2147483647.0);
+}

@@ -1,20 +1,24 @@
 // kelvor: parses the options, picks the backend (a window, or headless on a virtual clock)
-// and starts the scene.
+// and puts the device root on the stage.
 
 #include <algorithm>
 #include <iostream>
 
-#include "DemoScene.h"
+#include "AppSettings.h"
 #include "ProgramOptions.h"
+#include "applications/kvApp/DocClassAndroid.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
+#include "platform/display/InputEvents.h"
 #include "platform/system/Files.h"
 #include "platform/system/System.h"
 
 namespace {
+
+constexpr unsigned kF11 = 122;
 
 int runHeadless(const ProgramOptions& o) {
   platform::System::setHeadless(true);
@@ -25,7 +29,8 @@ int runHeadless(const ProgramOptions& o) {
     std::cerr << "kelvor: cannot write the sound to " << o.audioOut << "\n";
     return 1;
   }
-  auto scene = platform::make<DemoScene>(backend.stage());
+  auto root = platform::make<kvApp::DocClassAndroid>(backend.stage());
+  root = nullptr;  // the stage holds it
 
   platform::AppLoop& loop = platform::AppLoop::instance();
   const double end = backend.now() + o.runMs.value_or(0);
@@ -43,7 +48,7 @@ int runHeadless(const ProgramOptions& o) {
     std::cerr << "kelvor: cannot write the screenshot to " << o.screenshot << "\n";
     status = 1;
   }
-  scene->destroy();
+  kvApp::DocClass::tearDown();
   audio.setRecordPath("");
   return status;
 }
@@ -59,13 +64,22 @@ int runWindow(const ProgramOptions& o) {
               << "kelvor: no display to open a window on; --headless runs without one\n";
     return 1;
   }
-  auto scene = platform::make<DemoScene>(backend.stage());
+  platform::Stage& stage = backend.stage();
+  auto root = platform::make<kvApp::DocClassAndroid>(stage);
+  root = nullptr;  // the stage holds it
+  // A desktop window goes full screen and back on F11.
+  platform::Subscription fullScreenKey =
+      stage.on(platform::KeyboardEvent::KEY_DOWN, [&stage](platform::Event& e) {
+        if (static_cast<platform::KeyboardEvent&>(e).keyCode == kF11)
+          stage.requestFullScreen(!stage.fullScreen());
+      });
 
   platform::AppLoop& loop = platform::AppLoop::instance();
   if (o.runMs)
     loop.schedule(loop.now() + *o.runMs, [] { platform::AppLoop::instance().requestQuit(); });
   backend.run();
-  scene->destroy();
+  fullScreenKey.reset();
+  kvApp::DocClass::tearDown();
   return 0;
 }
 
@@ -83,6 +97,8 @@ int main(int argc, char** argv) {
   }
   if (!o.dataDir.empty()) platform::Files::setDataDir(o.dataDir);
   if (!o.cacheDir.empty()) platform::Files::setCacheDir(o.cacheDir);
+  AppSettings::setWebsiteURL(o.websiteURL);
+  AppSettings::setBrivvleURL(o.brivvleURL);
   int status = o.headless ? runHeadless(o) : runWindow(o);
   // Waits for decoding and encoding threads still at work.
   platform::AudioEngine::instance().shutdown();

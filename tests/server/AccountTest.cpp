@@ -16,8 +16,9 @@ struct LoginAnswer {
 
 LoginAnswer login(httplib::Client& c, const std::string& name, const std::string& email,
                   const std::string& pass, const std::string& type = "login") {
-  auto res = c.Post("/php/transLogin.php",
-                    httplib::Params{{"name", name}, {"email", email}, {"pass", pass}, {"type", type}});
+  auto res =
+      c.Post("/php/transLogin.php",
+             httplib::Params{{"name", name}, {"email", email}, {"pass", pass}, {"type", type}});
   LoginAnswer a;
   if (!res) return a;
   a.status = res->status;
@@ -33,10 +34,10 @@ LoginAnswer login(httplib::Client& c, const std::string& name, const std::string
 httplib::Result registerAccount(httplib::Client& c, const std::string& name,
                                 const std::string& email, const std::string& password,
                                 const std::string& confirm) {
-  return c.Post("/register.php", httplib::Params{{"name", name},
-                                                 {"email", email},
-                                                 {"password", password},
-                                                 {"confirm", confirm}});
+  return c.Post(
+      "/register.php",
+      httplib::Params{
+          {"name", name}, {"email", email}, {"password", password}, {"confirm", confirm}});
 }
 
 httplib::Result registerAccount(httplib::Client& c, const std::string& name,
@@ -141,9 +142,9 @@ TEST(Login, RightAndWrongPasswordsByNameOrEmail) {
   };
   const std::vector<Case> cases = {
       {"Alice", "", "Green7Tea!", true},
-      {"alice", "", "Green7Tea!", true},               // names ignore case
-      {"", "ALICE@example.org", "Green7Tea!", true},   // so do addresses
-      {"alice@example.org", "", "Green7Tea!", true},   // an address typed as the name
+      {"alice", "", "Green7Tea!", true},                   // names ignore case
+      {"", "ALICE@example.org", "Green7Tea!", true},       // so do addresses
+      {"alice@example.org", "", "Green7Tea!", true},       // an address typed as the name
       {"Alice", "wrong@example.org", "Green7Tea!", true},  // the name is what counts
       {"Alice", "", "green7tea!", false},
       {"Alice", "", "", false},

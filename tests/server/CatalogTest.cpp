@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string text(const pugi::xml_node& n, const char* child) { return n.child(child).text().get(); }
+std::string text(const pugi::xml_node& n, const char* child) {
+  return n.child(child).text().get();
+}
 
 // The path part of an absolute http URL on the test server.
 std::string pathOf(const std::string& url, const std::string& base) {
@@ -63,8 +65,6 @@ TEST(Catalog, BaseUrlFollowsPublicUrlOrASaneHostHeader) {
   struct Case {
     std::string publicUrl, host, expected;
   };
-  TestServer probe;
-  ASSERT_TRUE(probe.started());
   const std::vector<Case> cases = {
       {"https://songs.example.org/", "", "https://songs.example.org/loops"},
       {"", "192.168.1.20:8080", "http://192.168.1.20:8080/loops"},

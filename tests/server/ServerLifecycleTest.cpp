@@ -80,9 +80,8 @@ TEST(CommandLine, Options) {
     }
   }
   EXPECT_EQ(CommandLine::parse({}, "/xdg", "/home/u").options.dataDir, "/xdg/kelvor-server");
-  const auto withDirs =
-      CommandLine::parse({"--data-dir", "/srv/kv", "--content-dir", "/srv/c", "--list-uploads"},
-                         "", "");
+  const auto withDirs = CommandLine::parse(
+      {"--data-dir", "/srv/kv", "--content-dir", "/srv/c", "--list-uploads"}, "", "");
   EXPECT_EQ(withDirs.options.dataDir, "/srv/kv");
   EXPECT_EQ(withDirs.options.contentDir, "/srv/c");
   EXPECT_TRUE(withDirs.options.listUploads);

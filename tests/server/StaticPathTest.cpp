@@ -70,7 +70,8 @@ TEST_F(FolderEscape, NoPathLeavesItsFolder) {
            "/loops/..\\manifest.json",
            "/loops//etc/passwd",
            "/loops/%2Fetc%2Fpasswd",
-           "/loops/%2F" "tmp",
+           "/loops/%2F"
+           "tmp",
            "/loops/./song/a.mp3%00.txt",
            "/loops/.hidden",
            "/loops/link.mp3",

@@ -6,8 +6,8 @@
 namespace democontent {
 
 // Stereo float buffer at 44 100 Hz. A looping buffer wraps everything written past its end back to
-// its start, so a note ringing over the loop point is heard at the top of the next pass and the file
-// repeats without a seam.
+// its start, so a note ringing over the loop point is heard at the top of the next pass and the
+// file repeats without a seam.
 class AudioBuffer {
  public:
   static constexpr int kSampleRate = 44100;

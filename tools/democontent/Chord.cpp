@@ -62,6 +62,8 @@ std::vector<int> Chord::voicing(int centre) const {
   return notes;
 }
 
-int Chord::rootNear(int centre) const { return nearest(root_, centre); }
+int Chord::rootNear(int centre) const {
+  return nearest(root_, centre);
+}
 
 }  // namespace democontent

@@ -72,8 +72,8 @@ DemoSong morningSteps() {
   b.add(std::move(melody), 1.0f, 0.25f);
 
   AudioBuffer arp = b.part();
-  b.score(arp).arpeggio(chords, {0, 1, 2, 3, 2, 1, 2, 1}, 0.5, in.voice(&Synth::pluck), 0, 57,
-                        1.0f, -0.35f);
+  b.score(arp).arpeggio(chords, {0, 1, 2, 3, 2, 1, 2, 1}, 0.5, in.voice(&Synth::pluck), 0, 57, 1.0f,
+                        -0.35f);
   b.add(std::move(arp), 0.35f, 0.3f);
 
   AudioBuffer pad = b.part();

@@ -17,7 +17,9 @@ class Instruments {
 
   Score::Voice voice(NoteMethod method) const {
     Synth* s = &synth_;
-    return [s, method](double hz, double seconds, float vel) { return (s->*method)(hz, seconds, vel); };
+    return [s, method](double hz, double seconds, float vel) {
+      return (s->*method)(hz, seconds, vel);
+    };
   }
   Score::Hit hit(HitMethod method) const {
     Synth* s = &synth_;

@@ -32,10 +32,10 @@ class LoopBuilder {
     if (wet > 0.0f) audio.mix(Reverb(0.6f, 0.4f).process(audio), wet);
     audio.normalize(level);
     std::string file = name;
-    std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) {
-      return static_cast<char>(std::tolower(c));
-    });
-    song_.tracks.push_back({name, song_.folder + "/" + file + ".mp3", volume, pan, std::move(audio)});
+    std::transform(file.begin(), file.end(), file.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    song_.tracks.push_back(
+        {name, song_.folder + "/" + file + ".mp3", volume, pan, std::move(audio)});
   }
 
   // Scales all tracks together so that the mix at the catalog's volumes stays clear of clipping.
@@ -95,9 +95,10 @@ LoopSong sunsetGroove() {
 
   AudioBuffer lead = b.buffer();
   Score(lead, b.bpm(), 4)
-      .melody("E5/1.5 C5/0.5 D5/1 E5/1 | A5/1.5 G5/0.5 F5/1 C5/1 | "
-              "E5/1.5 G5/0.5 C6/1 B5/0.5 G5/0.5 | D5/1 B4/1 G5/1.5 r/0.5 |",
-              in.voice(&Synth::lead), 0, 1.0f, 0.0f);
+      .melody(
+          "E5/1.5 C5/0.5 D5/1 E5/1 | A5/1.5 G5/0.5 F5/1 C5/1 | "
+          "E5/1.5 G5/0.5 C6/1 B5/0.5 G5/0.5 | D5/1 B4/1 G5/1.5 r/0.5 |",
+          in.voice(&Synth::lead), 0, 1.0f, 0.0f);
   b.add("Lead", std::move(lead), 0.6f, 0.35f, 0.75f, 0.2f);
   return b.finish();
 }
@@ -138,9 +139,10 @@ LoopSong neonSteps() {
 
   AudioBuffer lead = b.buffer();
   Score(lead, b.bpm(), 4)
-      .melody("B4/0.5 E5 G5 B5/1 A5/0.5 G5/1 | E5/1 G5/0.5 E5/0.5 C5/2 | "
-              "D5/0.5 G5 B5 D6/1 C6/0.5 B5/1 | A5/1.5 F#5/0.5 D5/1 r/1 |",
-              in.voice(&Synth::lead), 0, 1.0f, 0.0f);
+      .melody(
+          "B4/0.5 E5 G5 B5/1 A5/0.5 G5/1 | E5/1 G5/0.5 E5/0.5 C5/2 | "
+          "D5/0.5 G5 B5 D6/1 C6/0.5 B5/1 | A5/1.5 F#5/0.5 D5/1 r/1 |",
+          in.voice(&Synth::lead), 0, 1.0f, 0.0f);
   b.add("Lead", std::move(lead), 0.55f, 0.35f, 0.7f, 0.1f);
   return b.finish();
 }
@@ -163,11 +165,12 @@ LoopSong dustyRoad() {
 
   AudioBuffer bass = b.buffer();
   Score(bass, b.bpm(), 4)
-      .melody("E2/2t G#2/1t B2/2t C#3/1t D3/2t C#3/1t B2/2t G#2/1t | "
-              "E2/2t G#2/1t B2/2t C#3/1t D3/2t C#3/1t B2/2t G#2/1t | "
-              "A2/2t C#3/1t E3/2t F#3/1t G3/2t F#3/1t E3/2t C#3/1t | "
-              "E2/2t G#2/1t B2/2t C#3/1t D3/2t C#3/1t B2/2t B1/1t |",
-              in.voice(&Synth::bass), 0, 1.0f, 0.0f, 0, 0.85);
+      .melody(
+          "E2/2t G#2/1t B2/2t C#3/1t D3/2t C#3/1t B2/2t G#2/1t | "
+          "E2/2t G#2/1t B2/2t C#3/1t D3/2t C#3/1t B2/2t G#2/1t | "
+          "A2/2t C#3/1t E3/2t F#3/1t G3/2t F#3/1t E3/2t C#3/1t | "
+          "E2/2t G#2/1t B2/2t C#3/1t D3/2t C#3/1t B2/2t B1/1t |",
+          in.voice(&Synth::bass), 0, 1.0f, 0.0f, 0, 0.85);
   b.add("Bass", std::move(bass), 0.8f, 0.0f, 0.85f, 0.0f);
 
   AudioBuffer organ = b.buffer();
@@ -177,9 +180,10 @@ LoopSong dustyRoad() {
 
   AudioBuffer guitar = b.buffer();
   Score(guitar, b.bpm(), 4)
-      .melody("E4/2t G4/1t A4/2t Bb4/1t B4/1 r/1 | D5/2t B4/1t G4/2t E4/1t r/2 | "
-              "A4/2t C5/1t D5/2t Eb5/1t E5/1 r/1 | G4/2t E4/1t D4/2t E4/1t E4/2 |",
-              in.voice(&Synth::pluck), 0, 1.0f, 0.0f);
+      .melody(
+          "E4/2t G4/1t A4/2t Bb4/1t B4/1 r/1 | D5/2t B4/1t G4/2t E4/1t r/2 | "
+          "A4/2t C5/1t D5/2t Eb5/1t E5/1 r/1 | G4/2t E4/1t D4/2t E4/1t E4/2 |",
+          in.voice(&Synth::pluck), 0, 1.0f, 0.0f);
   b.add("Guitar", std::move(guitar), 0.6f, 0.3f, 0.75f, 0.25f);
   return b.finish();
 }

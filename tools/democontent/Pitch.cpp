@@ -42,6 +42,8 @@ int Pitch::midi(std::string_view name) {
   return 12 * (octave[0] - '0' + 1) + n;
 }
 
-double Pitch::hz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
+double Pitch::hz(double midi) {
+  return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
 
 }  // namespace democontent

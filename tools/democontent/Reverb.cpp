@@ -57,7 +57,8 @@ AudioBuffer Reverb::process(const AudioBuffer& in) const {
   AudioBuffer out(in.frames(), in.looping());
   Channel left(0), right(23);
   const int64_t n = in.frames();
-  // A loop is run twice and the second pass kept: by then the tail of the end has reached the start.
+  // A loop is run twice and the second pass kept: by then the tail of the end has reached the
+  // start.
   const int passes = in.looping() ? 2 : 1;
   std::vector<float> wetL(static_cast<size_t>(n)), wetR(static_cast<size_t>(n));
   for (int pass = 0; pass < passes; ++pass) {

@@ -5,7 +5,8 @@
 namespace democontent {
 
 // A small room: parallel damped combs into series all-passes, slightly different per side. On a
-// looping buffer the tail of the last pass is folded back onto the start, so the loop stays seamless.
+// looping buffer the tail of the last pass is folded back onto the start, so the loop stays
+// seamless.
 class Reverb {
  public:
   Reverb(float roomSize, float damping);

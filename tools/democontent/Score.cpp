@@ -35,16 +35,26 @@ int degreeSemitones(std::string_view degree, const Chord& chord) {
     degree.remove_prefix(1);
   }
   int s = 0;
-  if (degree == "R") s = 0;
-  else if (degree == "b3") s = 3;
-  else if (degree == "3") s = chord.third();
-  else if (degree == "4") s = 5;
-  else if (degree == "5") s = chord.fifth();
-  else if (degree == "6") s = 9;
-  else if (degree == "b7") s = 10;
-  else if (degree == "7") s = chord.seventh() ? chord.seventh() : 12;
-  else if (degree == "8") s = 12;
-  else throw std::invalid_argument("bad bass degree '" + std::string(degree) + "'");
+  if (degree == "R")
+    s = 0;
+  else if (degree == "b3")
+    s = 3;
+  else if (degree == "3")
+    s = chord.third();
+  else if (degree == "4")
+    s = 5;
+  else if (degree == "5")
+    s = chord.fifth();
+  else if (degree == "6")
+    s = 9;
+  else if (degree == "b7")
+    s = 10;
+  else if (degree == "7")
+    s = chord.seventh() ? chord.seventh() : 12;
+  else if (degree == "8")
+    s = 12;
+  else
+    throw std::invalid_argument("bad bass degree '" + std::string(degree) + "'");
   return s + octave;
 }
 
@@ -91,11 +101,16 @@ void Score::place(double beat, std::vector<float> samples, float gain, float pan
 
 float Score::velocityOf(char step) {
   switch (step) {
-    case 'X': return 1.0f;
-    case 'x': return 0.75f;
-    case 'o': return 0.45f;
-    case '.': return 0.0f;
-    default: throw std::invalid_argument(std::string("bad step '") + step + "'");
+    case 'X':
+      return 1.0f;
+    case 'x':
+      return 0.75f;
+    case 'o':
+      return 0.45f;
+    case '.':
+      return 0.0f;
+    default:
+      throw std::invalid_argument(std::string("bad step '") + step + "'");
   }
 }
 
@@ -123,8 +138,8 @@ double Score::melody(std::string_view notes, const Voice& voice, double startBea
 }
 
 void Score::chords(const std::vector<std::string>& perBar, std::string_view rhythm,
-                   const Voice& voice, int startBar, int centre, float gain, float pan,
-                   double gate, double strum) {
+                   const Voice& voice, int startBar, int centre, float gain, float pan, double gate,
+                   double strum) {
   const double stepBeats = static_cast<double>(beatsPerBar_) / static_cast<double>(rhythm.size());
   for (size_t bar = 0; bar < perBar.size(); ++bar) {
     for (size_t s = 0; s < rhythm.size(); ++s) {

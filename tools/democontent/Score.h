@@ -11,9 +11,11 @@
 namespace democontent {
 
 // Writes music into a buffer by beats and bars. Texts are our own small notation:
-// - melody: "E5/1 D5/0.5 r/0.5 | C5/2 ..." a note name or "r" (rest), optionally "/" and a length in
+// - melody: "E5/1 D5/0.5 r/0.5 | C5/2 ..." a note name or "r" (rest), optionally "/" and a length
+// in
 //   beats (a decimal, or "2t" for two thirds of a beat); without a length the previous one repeats;
-//   "|" checks that the bar is complete (a typo in a tune fails the build instead of going unheard).
+//   "|" checks that the bar is complete (a typo in a tune fails the build instead of going
+//   unheard).
 // - rhythm and drum steps: one character per step, 'X' accent, 'x' normal, 'o' soft, '.' nothing.
 // - bass lines: degrees above the bar chord's root ("R", "b3", "3", "4", "5", "6", "b7", "7", "8",
 //   "-" in front for an octave lower, "r" a rest) with lengths as in melodies.
@@ -32,8 +34,8 @@ class Score {
   double melody(std::string_view notes, const Voice& voice, double startBeat, float gain, float pan,
                 int transpose = 0, double legato = 0.92);
   // Chord lists hold one entry per bar; an entry of several symbols ("E A") splits its bar evenly.
-  // One chord symbol per bar, struck on every hit of the one-bar `rhythm`; a hit holds until the
-  // next one. `strum` spreads the chord's notes by that many seconds, lowest first.
+  // The bar's chord is struck on every hit of the one-bar `rhythm`; a hit holds until the next.
+  // `strum` spreads the chord's notes by that many seconds, lowest first.
   void chords(const std::vector<std::string>& perBar, std::string_view rhythm, const Voice& voice,
               int startBar, int centre, float gain, float pan, double gate = 0.9,
               double strum = 0.0);

@@ -13,7 +13,9 @@ namespace {
 constexpr double kRate = AudioBuffer::kSampleRate;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-size_t framesFor(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * kRate); }
+size_t framesFor(double seconds) {
+  return static_cast<size_t>(std::max(0.0, seconds) * kRate);
+}
 
 // Band-limited step correction for the saw and square oscillators (two-sample polynomial).
 double polyBlep(double t, double dt) {
@@ -103,7 +105,9 @@ double adsr(double t, double held, double a, double d, double s, double r) {
 
 Synth::Synth(uint32_t seed) : rng_(seed) {}
 
-float Synth::noise() { return uniform_(rng_); }
+float Synth::noise() {
+  return uniform_(rng_);
+}
 
 std::vector<float> Synth::kick(float velocity) {
   std::vector<float> out(framesFor(0.5));
@@ -168,9 +172,13 @@ std::vector<float> Synth::hat(float velocity, double seconds, double decay) {
   return out;
 }
 
-std::vector<float> Synth::closedHat(float velocity) { return hat(velocity, 0.08, 60.0); }
+std::vector<float> Synth::closedHat(float velocity) {
+  return hat(velocity, 0.08, 60.0);
+}
 
-std::vector<float> Synth::openHat(float velocity) { return hat(velocity, 0.45, 9.0); }
+std::vector<float> Synth::openHat(float velocity) {
+  return hat(velocity, 0.45, 9.0);
+}
 
 std::vector<float> Synth::shaker(float velocity) {
   std::vector<float> out(framesFor(0.1));

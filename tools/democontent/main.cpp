@@ -84,8 +84,7 @@ int main(int argc, char** argv) {
         }
       }
     };
-    const size_t threads =
-        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, tasks.size());
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, tasks.size());
     std::vector<std::thread> pool;
     for (size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
     for (std::thread& t : pool) t.join();
@@ -98,8 +97,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kv-make-demo-content: %s\n", e.what());
     return 1;
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              started).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::uintmax_t bytes = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (e.is_regular_file()) bytes += e.file_size();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Utils.h"
+#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
@@ -10,8 +11,13 @@
 using namespace platform;
 
 namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+// The stage every control hears its releases on, reached through the app's root so that
+// it works also once the control has left the display tree. Without a root (a control
+// used on its own) the live stage serves.
+Stage* rootStage() {
+  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
+  return Stage::current();
+}
 }  // namespace
 
 KVButton::KVButton(const std::string& label, double fontSize) {
@@ -52,7 +58,9 @@ void KVButton::addGraphic(Ref<KVButtonImage> glyph) {
   draw();
 }
 
-void KVButton::sizeToTFWidth() { setWidth(tf_->width() + 16); }
+void KVButton::sizeToTFWidth() {
+  setWidth(tf_->width() + 16);
+}
 
 void KVButton::setWidth(double w) {
   drawnW_ = w;

@@ -13,7 +13,9 @@ using namespace platform;
 KVClip::KVClip() = default;
 KVClip::~KVClip() = default;
 
-double KVClip::snap(double v) { return std::floor(v + 0.5); }
+double KVClip::snap(double v) {
+  return std::floor(v + 0.5);
+}
 
 void KVClip::setX(double v) {
   logicalX_ = v;
@@ -119,7 +121,9 @@ Ref<KVClip> KVClip::clone() {
   return copy;
 }
 
-void KVClip::storePosition() { storedPosition_ = Point{logicalX_, logicalY_}; }
+void KVClip::storePosition() {
+  storedPosition_ = Point{logicalX_, logicalY_};
+}
 
 void KVClip::restorePosition() {
   if (!storedPosition_) return;

@@ -147,7 +147,8 @@ void KVTextField::setAlpha(double v) {
 void KVTextField::dispose() {
   kvSubs_.clear();
   dummyChange_.reset();
-  if (dummyHolder_ && dummyHolder_->parent()) dummyHolder_->parent()->removeChild(dummyHolder_.get());
+  if (dummyHolder_ && dummyHolder_->parent())
+    dummyHolder_->parent()->removeChild(dummyHolder_.get());
   dummyHolder_ = nullptr;
   TextField::dispose();
 }

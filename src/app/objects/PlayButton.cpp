@@ -16,15 +16,23 @@ PlayButton::PlayButton(const std::string& symbolName) {
 
 PlayButton::~PlayButton() = default;
 
-int PlayButton::look() const { return art_ ? art_->currentLook() : 0; }
+int PlayButton::look() const {
+  return art_ ? art_->currentLook() : 0;
+}
 
 void PlayButton::showLook(int n) {
   if (art_) art_->gotoLook(n);
 }
 
-void PlayButton::doPlay() { showLook(2); }
-void PlayButton::doStop() { showLook(1); }
-void PlayButton::doMouseDown() { showLook(2); }
+void PlayButton::doPlay() {
+  showLook(2);
+}
+void PlayButton::doStop() {
+  showLook(1);
+}
+void PlayButton::doMouseDown() {
+  showLook(2);
+}
 
 void PlayButton::destroy() {
   Ref<PlayButton> self(this);

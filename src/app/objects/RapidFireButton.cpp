@@ -1,5 +1,6 @@
 #include "objects/RapidFireButton.h"
 
+#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
@@ -7,8 +8,13 @@
 using namespace platform;
 
 namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+// The stage every control hears its releases on, reached through the app's root so that
+// it works also once the control has left the display tree. Without a root (a control
+// used on its own) the live stage serves.
+Stage* rootStage() {
+  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
+  return Stage::current();
+}
 }  // namespace
 
 RapidFireButton::RapidFireButton(const std::string& symbolName) {
@@ -28,7 +34,9 @@ RapidFireButton::RapidFireButton(const std::string& symbolName) {
 
 RapidFireButton::~RapidFireButton() = default;
 
-int RapidFireButton::look() const { return art_ ? art_->currentLook() : 0; }
+int RapidFireButton::look() const {
+  return art_ ? art_->currentLook() : 0;
+}
 
 void RapidFireButton::showLook(int n) {
   if (art_) art_->gotoLook(n);

@@ -11,7 +11,9 @@ Ref<Tracer>& holder() {
 }
 }  // namespace
 
-Tracer::Tracer() { setVisible(false); }
+Tracer::Tracer() {
+  setVisible(false);
+}
 
 Tracer& Tracer::instance() {
   auto& h = holder();
@@ -40,6 +42,12 @@ void Tracer::doTrace(const std::string& line) {
   if (parent()) parent()->setChildIndex(this, parent()->numChildren() - 1);
 }
 
-void Tracer::show() { setVisible(true); }
-void Tracer::unhide() { setVisible(true); }
-void Tracer::hide() { setVisible(false); }
+void Tracer::show() {
+  setVisible(true);
+}
+void Tracer::unhide() {
+  setVisible(true);
+}
+void Tracer::hide() {
+  setVisible(false);
+}

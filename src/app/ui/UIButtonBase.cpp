@@ -1,5 +1,6 @@
 #include "ui/UIButtonBase.h"
 
+#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
@@ -8,8 +9,13 @@ using namespace platform;
 
 namespace ui {
 namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+// The stage every control hears its releases on, reached through the app's root so that
+// it works also once the control has left the display tree. Without a root (a control
+// used on its own) the live stage serves.
+Stage* rootStage() {
+  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
+  return Stage::current();
+}
 }  // namespace
 
 UIButtonBase::UIButtonBase() {

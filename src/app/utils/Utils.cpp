@@ -12,18 +12,30 @@ using namespace platform;
 
 namespace utils {
 
-Ref<Symbol> Utils::getAsset(const std::string& name) { return ::Utils::getAsset(name); }
-void Utils::mcColor(DisplayObject& o, const std::string& colour) { ::Utils::mcColor(o, colour); }
+Ref<Symbol> Utils::getAsset(const std::string& name) {
+  return ::Utils::getAsset(name);
+}
+void Utils::mcColor(DisplayObject& o, const std::string& colour) {
+  ::Utils::mcColor(o, colour);
+}
 void Utils::mcBrightness(DisplayObject& o, double brightness) {
   ::Utils::mcBrightness(o, brightness);
 }
 void Utils::pictureAlignment(DisplayObject& o, const std::map<std::string, std::string>& settings) {
   ::Utils::pictureAlignment(o, settings);
 }
-double Utils::getXMLNum(const std::string& text) { return ::Utils::getXMLNum(text); }
-void Utils::setVolume(SoundChannel* channel, double volume) { ::Utils::setVolume(channel, volume); }
-void Utils::setPan(SoundChannel* channel, double pan) { ::Utils::setPan(channel, pan); }
-void Utils::setMasterVolume(double volume) { ::Utils::setMasterVolume(volume); }
+double Utils::getXMLNum(const std::string& text) {
+  return ::Utils::getXMLNum(text);
+}
+void Utils::setVolume(SoundChannel* channel, double volume) {
+  ::Utils::setVolume(channel, volume);
+}
+void Utils::setPan(SoundChannel* channel, double pan) {
+  ::Utils::setPan(channel, pan);
+}
+void Utils::setMasterVolume(double volume) {
+  ::Utils::setMasterVolume(volume);
+}
 
 double Utils::stageScale() {
   double s = stageScaleSource ? stageScaleSource() : 1;

@@ -19,8 +19,7 @@ void UtilsAir::setStoredValue(const std::string& key, const std::string& value) 
 void UtilsAir::orientationChange() {
   std::string current = lastOrientation;
   if (current.empty()) current = Screen::orientation();
-  std::string next =
-      current == Screen::ROTATED_LEFT ? Screen::ROTATED_RIGHT : Screen::ROTATED_LEFT;
+  std::string next = current == Screen::ROTATED_LEFT ? Screen::ROTATED_RIGHT : Screen::ROTATED_LEFT;
   lastOrientation = next;
   Screen::requestOrientation(next);
   if (auto* stage = platform::Stage::current()) stage->requestOrientation(next);

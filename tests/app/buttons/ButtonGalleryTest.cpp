@@ -22,6 +22,7 @@ using platform::Ref;
 
 TEST(ButtonGallery, EveryLookShowsAndDiffers) {
   ButtonStage s(520, 300);
+  Utils::scaleMultiplier = 1;  // design sizes, as on a stage 800 high
   auto& d = s.driver;
   auto bg = Utils::fill("f2f4f6");
   bg->setWidth(520);
@@ -75,8 +76,8 @@ TEST(ButtonGallery, EveryLookShowsAndDiffers) {
   home->setPosition(250, 100);
   auto settings = make<ui::UIButton>("Settings");
   settings->setPosition(250, 180);
-  for (Ref<KVClip> c : {Ref<KVClip>(up), Ref<KVClip>(down), Ref<KVClip>(home),
-                        Ref<KVClip>(settings)})
+  for (Ref<KVClip> c :
+       {Ref<KVClip>(up), Ref<KVClip>(down), Ref<KVClip>(home), Ref<KVClip>(settings)})
     d.stage().addChild(c);
   down->turnOn();
   d.press(260, 190);  // hold Settings

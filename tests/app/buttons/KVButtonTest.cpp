@@ -1,9 +1,8 @@
-#include "objects/KVButton.h"
-
 #include <gtest/gtest.h>
 
 #include "ButtonTestUtil.h"
 #include "assets/KVEvent.h"
+#include "objects/KVButton.h"
 #include "platform/display/InputEvents.h"
 
 using buttons_test::ButtonStage;
@@ -117,13 +116,13 @@ TEST(KVButton, DrawsRaisedFaceAndTakesNewColoursAtTheNextRedraw) {
   // Up: the face spans (95, 95)–(215, 135); the right bevel strip lies at x 216–219.
   EXPECT_EQ(d.rgb(100, 100), 0x3366ccu);
   EXPECT_EQ(d.rgb(217, 120), 0x223355u);
-  EXPECT_EQ(d.rgb(97, 97), 0x3366ccu) << "face raised up and left by 5";
+  EXPECT_EQ(d.rgb(96, 96), 0x3366ccu) << "face raised up and left by 5";
 
   b->downColor = "ff8800";
   EXPECT_EQ(d.rgb(150, 115), 0x3366ccu) << "nothing changes before the next redraw";
   d.press(150, 115);
   EXPECT_EQ(d.rgb(150, 115), 0xff8800u);
-  EXPECT_EQ(d.rgb(97, 97), 0xffffffu) << "down: the face is only 2 px up";
+  EXPECT_EQ(d.rgb(96, 96), 0xffffffu) << "down: the face is only 2 px up";
   d.release();
   EXPECT_EQ(d.rgb(150, 115), 0x3366ccu);
 }
@@ -163,4 +162,19 @@ TEST(KVButton, GlyphFollowsStateAndFace) {
   EXPECT_EQ(d.rgb(158, 118), 0xff0000u);
   d.release();
   EXPECT_FALSE(glyph->isDown);
+}
+
+// The release is heard on the stage, so a button taken out of the display tree while held
+// still comes up (and, being plain, clicks) when the pointer is released.
+TEST(KVButton, ReleaseReachesAButtonTakenOffTheStage) {
+  ButtonStage s;
+  auto& d = s.driver;
+  auto b = placeButton(d);
+  EventLog clicks(*b, KVEvent::CLICK, d);
+  d.press(150, 115);
+  d.stage().removeChild(b.get());
+  d.release(150, 115);
+  EXPECT_FALSE(b->isDown);
+  EXPECT_EQ(clicks.count(), 1u);
+  EXPECT_FALSE(d.stage().hasEventListener(platform::MouseEvent::MOUSE_UP));
 }

@@ -1,11 +1,10 @@
-#include "ui/UIButton.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ButtonTestUtil.h"
 #include "assets/KVEvent.h"
+#include "ui/UIButton.h"
 
 using buttons_test::ButtonStage;
 using buttons_test::EventLog;
@@ -43,7 +42,7 @@ TEST(UIButton, SizeFollowsTheStageHeightThroughTheFontConversion) {
     int stageHeight;
     double fontPx;
   } cases[] = {{800, 25}, {1080, 46}};
-  double heights[2] = {0, 0};
+  double labelHeights[2] = {0, 0};
   int i = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stageHeight);
@@ -54,9 +53,9 @@ TEST(UIButton, SizeFollowsTheStageHeightThroughTheFontConversion) {
     EXPECT_EQ(b->width(), std::floor(tf->width() + 30));
     EXPECT_EQ(b->height(), std::floor(tf->height() + 24));
     EXPECT_DOUBLE_EQ(tf->y(), 12);
-    heights[i++] = b->height();
+    labelHeights[i++] = tf->height();
   }
-  EXPECT_GT(heights[1], heights[0] * 1.5);
+  EXPECT_GT(labelHeights[1], labelHeights[0] * 1.5);
 }
 
 TEST(UIButton, WidthSetterRedrawsAndCentresTheLabel) {

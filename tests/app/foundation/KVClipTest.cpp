@@ -10,9 +10,13 @@ using namespace platform;
 
 namespace {
 // Where the clip is drawn, as opposed to the position it remembers.
-double shownX(const DisplayObject& o) { return o.matrix().tx; }
+double shownX(const DisplayObject& o) {
+  return o.matrix().tx;
+}
 
-bool isRed(std::uint32_t rgb) { return rgb == 0xff0000; }
+bool isRed(std::uint32_t rgb) {
+  return rgb == 0xff0000;
+}
 }  // namespace
 
 TEST(KVClipTest, PositionsAreShownOnWholePixelsAndRememberedExactly) {
@@ -141,11 +145,12 @@ TEST(KVClipTest, CloneSnapshotsTheDrawingOnWhite) {
 }
 
 TEST(KVClipTest, WidthAndHeightTogetherOrByOneSide) {
-  auto clip = Utils::fill("000000");
-  clip->setWidthAndHeight(0, 50);
-  EXPECT_DOUBLE_EQ(clip->width(), 50);
-  clip->setWidth(200);
-  clip->setHeight(100);
+  auto clip = make<KVClip>();
+  clip->graphics().beginFill(0);
+  clip->graphics().drawRect(0, 0, 200, 100);
+  clip->setScale(3);
+  clip->setWidthAndHeight(0, 50);  // uniform, from the unscaled picture
+  EXPECT_DOUBLE_EQ(clip->width(), 100);
   clip->setWidthAndHeight(100, 0);
   EXPECT_DOUBLE_EQ(clip->height(), 50);
   clip->setWidthAndHeight(30, 70);

@@ -98,7 +98,7 @@ TEST(KVTextFieldTest, BlockedOutRenderingDrawsBarsInsteadOfText) {
 
   field->setVisible(false);
   driver.advance(20);
-  EXPECT_EQ(driver.rgb(midX, midY), 0xffffffu & driver.rgb(1, 1));  // background only
+  EXPECT_EQ(driver.rgb(midX, midY), driver.rgb(1, 1));  // background only
   field->setVisible(true);
   field->setAlpha(0.5);
   EXPECT_EQ(bars->alpha(), 0.5);

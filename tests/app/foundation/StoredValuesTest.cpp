@@ -41,9 +41,7 @@ TEST_F(StoredValuesTest, CounterHoldingGarbageRestartsAtOne) {
     const char* nextFile;
     const char* nextId;
   } cases[] = {
-      {"abc", "_1.wav", "1"},
-      {"-4", "_1.wav", "1"},
-      {"99999999999999999999999", "_1.wav", "1"},
+      {"abc", "_1.wav", "1"},    {"-4", "_1.wav", "1"}, {"99999999999999999999999", "_1.wav", "1"},
       {"12abc", "_13.wav", "1"},  // leading digits still count for file numbers
       {"41", "_42.wav", "42"},
   };
@@ -56,7 +54,8 @@ TEST_F(StoredValuesTest, CounterHoldingGarbageRestartsAtOne) {
 }
 
 TEST_F(StoredValuesTest, NonAsciiValueRoundTripsThroughBothPathsAndSurvivesReopening) {
-  const std::string artist = "Bj\xC3\xB6rk \xE2\x80\x93 Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5";
+  const std::string artist =
+      "Bj\xC3\xB6rk \xE2\x80\x93 Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5";
   Utils::setStoredValue("artist", artist);
   EXPECT_EQ(utils::UtilsAir::getStoredValue("artist"), artist);
   utils::UtilsAir::setStoredValue(StoredKeys::savedXMLURLs, "[{\"name\":\"\xC3\xA9t\xC3\xA9\"}]");
@@ -90,7 +89,7 @@ TEST_F(StoredValuesTest, MissingCacheFileGivesNothingAndTwoConsoleLines) {
 
 TEST_F(StoredValuesTest, NamesThatWouldLeaveTheCacheFolderAreRefused) {
   Files::createFolder(cacheDir);
-  for (const char* name : {"../x", "sub/x", ".."}) {
+  for (const char* name : {"../x", "sub/x", "a/../../x"}) {
     EXPECT_EQ(air().saveFile({1, 2, 3}, "wav", name), "") << name;
     EXPECT_NE(console().find("saveFile() refused file name"), std::string::npos);
   }
@@ -118,8 +117,8 @@ TEST_F(StoredValuesTest, BaseBehaviourWithoutDeviceServices) {
   EXPECT_EQ(base.saveFile({1}, "wav"), "0");
   EXPECT_EQ(base.saveFile({2}, "wav"), "1");
   EXPECT_EQ(base.getFile("1"), Bytes{2});
-  EXPECT_EQ(base.getFile("0.wav"), Bytes{1});   // its leading number
-  EXPECT_EQ(base.getFile("take"), Bytes{1});    // no number: entry 0
+  EXPECT_EQ(base.getFile("0.wav"), Bytes{1});  // its leading number
+  EXPECT_EQ(base.getFile("take"), Bytes{1});   // no number: entry 0
   EXPECT_FALSE(base.getFile("").has_value());
   EXPECT_FALSE(base.getFile("2").has_value());
   EXPECT_EQ(Utils::getFileURL("a.wav"), "a.wav");
@@ -133,8 +132,9 @@ TEST_F(StoredValuesTest, BaseBehaviourWithoutDeviceServices) {
 TEST_F(StoredValuesTest, RotateAlternatesBetweenTheLandscapeOrientations) {
   platform::testing::Driver driver;
   std::vector<std::string> asked;
-  auto sub = driver.stage().on(platform::Stage::ORIENTATION_CHANGE,
-                               [&](platform::Event&) { asked.push_back(driver.stage().orientation); });
+  auto sub = driver.stage().on(platform::Stage::ORIENTATION_CHANGE, [&](platform::Event&) {
+    asked.push_back(driver.stage().orientation);
+  });
   utils::UtilsAir::orientationChange();  // held upright
   utils::UtilsAir::orientationChange();
   utils::UtilsAir::orientationChange();

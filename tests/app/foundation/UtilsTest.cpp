@@ -40,7 +40,7 @@ TEST(UtilsScaling, FontSizeConversionRoundsHalfUp) {
     double stageHeight, fontMultiplier;
     int n, expected;
   } cases[] = {
-      {800, 0.5, 20, 10}, {1080, 1, 20, 36}, {1080, 1, 25, 46},
+      {800, 0.5, 20, 10},  {1080, 1, 20, 36}, {1080, 1, 25, 46},
       {1080, 0.5, 25, 23}, {800, 1, 25, 25},  {800, 0.5, 25, 13},
   };
   for (const auto& c : cases) {
@@ -193,8 +193,8 @@ TEST(UtilsData, TextOperations) {
 
   EXPECT_EQ(Utils::isoToDate("2020-01-02T03:04:05Z"), std::optional<std::time_t>(1577934245));
   EXPECT_EQ(Utils::isoToDate("1970-01-01T00:00:00Z"), std::optional<std::time_t>(0));
-  for (const char* bad : {"yesterday", "2020-13-01T00:00:00Z", "2021-02-29T00:00:00Z",
-                          "2020-01-02T03:04:05", ""})
+  for (const char* bad :
+       {"yesterday", "2020-13-01T00:00:00Z", "2021-02-29T00:00:00Z", "2020-01-02T03:04:05", ""})
     EXPECT_FALSE(Utils::isoToDate(bad).has_value()) << bad;
 }
 
@@ -202,8 +202,8 @@ TEST(UtilsData, PhoneModelFromScreenSize) {
   struct {
     int w, h;
     const char* model;
-  } cases[] = {{1136, 640, "iPhone5"}, {640, 960, "iPhone4"}, {960, 640, "iPhone4"},
-               {750, 1, "iPhone6"},    {2, 1334, "iPhone6"},  {1472, 828, "iPhone6+"},
+  } cases[] = {{1136, 640, "iPhone5"},  {640, 960, "iPhone4"}, {960, 640, "iPhone4"},
+               {750, 1, "iPhone6"},     {2, 1334, "iPhone6"},  {1472, 828, "iPhone6+"},
                {1080, 1920, "iPhone5"}, {640, 640, "iPhone5"}};
   for (auto& c : cases) EXPECT_EQ(Utils::mobileDeviceType(c.w, c.h), c.model) << c.w << "x" << c.h;
   EXPECT_EQ(Utils::mobileDeviceType(1080, 1920, "tablet"), "tablet");
@@ -258,8 +258,11 @@ TEST(UtilsDisplay, FillAndColourTransformsAsSeen) {
   struct {
     const char* op;
     std::uint32_t expected;
-  } cases[] = {{"none", 0xff0000}, {"color", 0x0000ff}, {"tint", 0x800080},
-               {"bright+", 0xff8080}, {"bright-", 0x800000}};
+  } cases[] = {{"none", 0xff0000},
+               {"color", 0x0000ff},
+               {"tint", 0x800080},
+               {"bright+", 0xff8080},
+               {"bright-", 0x800000}};
   for (auto& c : cases) {
     auto box = Utils::fill("ff0000");
     box->setWidth(50);

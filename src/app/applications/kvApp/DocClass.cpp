@@ -1,0 +1,284 @@
+#include "applications/kvApp/DocClass.h"
+
+#include <algorithm>
+
+#include "AppSettings.h"
+#include "StoredKeys.h"
+#include "Utils.h"
+#include "UtilsAirBase.h"
+#include "assets/KVEvent.h"
+#include "assets/Key.h"
+#include "objects/Tracer.h"
+#include "platform/display/InputEvents.h"
+#include "platform/display/Stage.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/symbols/Symbol.h"
+#include "platform/system/Browser.h"
+#include "platform/system/System.h"
+
+using namespace platform;
+
+namespace kvApp {
+
+namespace {
+constexpr double kComputerRoomRelayoutMs = 20;
+}  // namespace
+
+const std::vector<std::string>& DocClass::homeButtonNames() {
+  static const std::vector<std::string> names = {"BtnComputerRoom", "BtnMixerRecorder",
+                                                 "BtnTranscriber", "BtnKVWebsite", "BtnBrivvle"};
+  return names;
+}
+
+DocClass::DocClass(Stage& stage) : DocClassBaseMaster(stage) {
+  setName("kvApp");
+  // Sizes in code are meant for a stage 800 high. Taken once: later size changes lay the
+  // screens out again but never change the scale of what was built.
+  Utils::scaleMultiplier = stage.stageHeight() / 800.0;
+  Key::initialize(&stage);
+  createSettings();
+  createTopNav();
+  createNav();
+
+  // The console lives in the hub, hidden until someone asks for it.
+  Tracer& console = Tracer::instance();
+  if (!console.parent()) addChild(Ref<DisplayObject>(&console));
+  console.doTrace("hello kv app user!!");
+  console.doTrace("Kelvor v" + Utils::appVersion());
+
+  // Anything but "1" (never accepted, or a damaged value) asks again.
+  privacyNoticeDue_ = Utils::getStoredValue(StoredKeys::privacyPolicyShown) != "1";
+  if (privacyNoticeDue_) showPrivacyNotice();
+}
+
+DocClass::~DocClass() = default;
+
+void DocClass::createSettings() {
+  // The settings object goes here: it registers the settings rows, writes their first-run
+  // defaults and becomes the settings screen, shown by doSettingsClick().
+}
+
+void DocClass::showPrivacyNotice() {
+  // The privacy notice is put on top of everything here; it stores privacyPolicyShown
+  // when the user accepts it.
+}
+
+void DocClass::createTopNav() {
+  mcTopNavBackground_ = Utils::fill("cccccc");
+  addChild(mcTopNavBackground_);
+
+  btnHome_ = make<ui::UIButton>("Home");
+  addChild(btnHome_);
+  subs_.push_back(btnHome_->on(KVEvent::CLICK, [this](Event&) { doHomeClick(); }));
+
+  btnSettings_ = make<ui::UIButton>("Settings");
+  addChild(btnSettings_);
+  subs_.push_back(btnSettings_->on(KVEvent::CLICK, [this](Event&) { doSettingsClick(); }));
+
+  topNavHeight = static_cast<int>(btnHome_->height()) + 2 * kTopNavMargin;
+  mcTopNavBackground_->setHeight(topNavHeight);
+  btnHome_->setY(kTopNavMargin);
+
+  tfBar_ = make<KVTextField>(Utils::fontSizeConversion(25), "222222");
+  tfBar_->setText("Kelvor");
+  addChildAt(tfBar_, getChildIndex(mcTopNavBackground_.get()) + 1);
+}
+
+void DocClass::createNav() {
+  destroyNav();
+  homeScreenHolder_ = make<KVClip>();
+  homeScreenHolder_->setName("homeScreenHolder");
+  addChild(homeScreenHolder_);
+
+  using Handler = void (DocClass::*)();
+  static constexpr Handler handlers[] = {&DocClass::doCreateComputerRoom, &DocClass::doCreateMixer,
+                                         &DocClass::doCreateTranscriber, &DocClass::doOpenWebsite,
+                                         &DocClass::doOpenBrivvle};
+  const auto& names = homeButtonNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Ref<Container> btn = Utils::getAsset(names[i]);
+    // A missing picture leaves a gap in the row rather than no home screen at all.
+    if (!btn) btn = make<KVClip>();
+    btn->setName(names[i]);
+    btn->setMouseChildren(false);
+    btn->setButtonMode(true);
+    btn->setX(kNavSpacing * static_cast<double>(i));
+    homeScreenHolder_->addChild(btn);
+    Handler h = handlers[i];
+    navSubs_.push_back(btn->on(MouseEvent::CLICK, [this, h](Event&) { (this->*h)(); }));
+    navButtons_.push_back(btn);
+  }
+  resize();
+}
+
+void DocClass::destroyNav() {
+  navSubs_.clear();
+  navButtons_.clear();
+  if (homeScreenHolder_) {
+    homeScreenHolder_->destroy();
+    Utils::removeAllChildren(homeScreenHolder_.get());
+    homeScreenHolder_ = nullptr;
+  }
+}
+
+std::vector<DisplayObject*> DocClass::homeButtons() const {
+  std::vector<DisplayObject*> out;
+  for (const auto& b : navButtons_) out.push_back(b.get());
+  return out;
+}
+
+void DocClass::destroyTools() {
+  // Each root takes itself off the stage in its destroy.
+  if (mcLoopMixer_) {
+    Ref<DocClassBase> mixer = std::move(mcLoopMixer_);
+    mixer->destroy();
+  }
+  if (mcTranscriber_) {
+    Ref<DocClassBase> transcriber = std::move(mcTranscriber_);
+    transcriber->destroy();
+  }
+  if (mcComputerRoom_) {
+    Ref<KVClip> room = std::move(mcComputerRoom_);
+    room->destroy();
+    if (room->parent() == this) removeChild(room.get());
+  }
+  computerRoomRelayout_.cancel();
+}
+
+void DocClass::showBarText(const std::string& text) {
+  if (tfBar_) tfBar_->setText(text);
+}
+
+void DocClass::doHomeClick() {
+  Ref<DocClass> keep(this);
+  showBarText("Kelvor");
+  destroyTools();
+  createNav();
+  System::collectMemory();
+}
+
+void DocClass::doSettingsClick() {
+  // Opens the settings screen once there is one; it can open over any state.
+}
+
+void DocClass::doCreateComputerRoom() {
+  Ref<DocClass> keep(this);
+  showBarText("Computer Room");
+  destroyTools();
+  destroyNav();
+  mcComputerRoom_ = makeComputerRoom();
+  if (mcComputerRoom_) addChild(mcComputerRoom_);
+  resize();
+  // Once more when the synthesizer has measured itself.
+  computerRoomRelayout_ = Delay(kComputerRoomRelayoutMs, [this] { resize(); });
+}
+
+void DocClass::doCreateMixer() {
+  Ref<DocClass> keep(this);
+  // The title stays until the mixer names the song it plays.
+  destroyTools();
+  destroyNav();
+  openLoopMixer();
+}
+
+void DocClass::openLoopMixer() {
+  mcLoopMixer_ = makeLoopMixer(stage());
+  if (mcLoopMixer_) mcLoopMixer_->setY(topNavHeight);
+}
+
+void DocClass::doCreateTranscriber() {
+  Ref<DocClass> keep(this);
+  destroyTools();
+  destroyNav();
+  // Its root names itself in the bar.
+  mcTranscriber_ = makeTranscriber(stage());
+  if (mcTranscriber_) mcTranscriber_->setY(topNavHeight);
+}
+
+void DocClass::doOpenWebsite() { Browser::open(AppSettings::websiteURL()); }
+
+void DocClass::doOpenBrivvle() { Browser::open(AppSettings::brivvleURL()); }
+
+Ref<KVClip> DocClass::makeComputerRoom() { return nullptr; }
+
+Ref<DocClassBase> DocClass::makeLoopMixer(Stage&) { return nullptr; }
+
+Ref<DocClassBase> DocClass::makeTranscriber(Stage&) { return nullptr; }
+
+void DocClass::setLoopMixerStoredXMLURL(const std::string& url) {
+  Ref<DocClass> keep(this);
+  Utils::setStoredValue(StoredKeys::loopMixerXMLURL, url);
+  if (!mcLoopMixer_) return;
+  // The new mixer takes the old one's place in the stacking order, so an overlay above it
+  // (the settings screen the change came from) stays on top.
+  Container* layer = mcLoopMixer_->parent();
+  const int depth = layer ? layer->getChildIndex(mcLoopMixer_.get()) : -1;
+  Ref<DocClassBase> old = std::move(mcLoopMixer_);
+  old->destroy();
+  old = nullptr;
+  openLoopMixer();
+  if (mcLoopMixer_ && layer && depth >= 0 && mcLoopMixer_->parent() == layer)
+    layer->setChildIndex(mcLoopMixer_.get(), std::min(depth, layer->numChildren() - 1));
+}
+
+void DocClass::resize(Event* e) {
+  if (destroyed_) return;
+  const double w = stage().stageWidth(), h = stage().stageHeight();
+  if (homeScreenHolder_) {
+    // Centred on the whole stage, not on the area below the bar.
+    Utils::bestFit(*homeScreenHolder_, w, h * kNavHeightShare);
+    homeScreenHolder_->setX((w - homeScreenHolder_->width()) / 2);
+    homeScreenHolder_->setY((h - homeScreenHolder_->height()) / 2);
+  }
+  if (mcComputerRoom_) {
+    const double below = h - topNavHeight;
+    Utils::bestFit(*mcComputerRoom_, w, below);
+    mcComputerRoom_->setX((w - mcComputerRoom_->width()) / 2);
+    mcComputerRoom_->setY(topNavHeight + below / 2 - mcComputerRoom_->height() / 2);
+  }
+  if (mcTopNavBackground_) mcTopNavBackground_->setWidth(w);
+  if (btnHome_ && btnSettings_) {
+    btnHome_->setX(w - btnHome_->width() - kTopNavMargin);
+    btnSettings_->setY(btnHome_->y());
+    btnSettings_->setX(btnHome_->x() - btnSettings_->width() - kTopNavMargin);
+  }
+  if (tfBar_) {
+    const double inset = (topNavHeight - tfBar_->height()) / 2;
+    tfBar_->setY(inset);
+    tfBar_->setX(inset);
+  }
+  DocClassBaseMaster::resize(e);
+}
+
+void DocClass::destroy() {
+  Ref<DocClass> keep(this);
+  if (destroyed_) return;
+  subs_.clear();
+  destroyTools();
+  destroyNav();
+  destroyed_ = true;
+  if (btnHome_) btnHome_->destroy();
+  if (btnSettings_) btnSettings_->destroy();
+  if (mcTopNavBackground_) mcTopNavBackground_->destroy();
+  btnHome_ = btnSettings_ = nullptr;
+  mcTopNavBackground_ = nullptr;
+  tfBar_ = nullptr;
+  // The title and the console.
+  removeChildren();
+  DocClassBaseMaster::destroy();
+}
+
+void DocClass::tearDown() {
+  if (DocClassBaseMaster* root = DocClassBaseMaster::instance) root->destroy();
+  DocClassBaseMaster::instance = nullptr;
+  DocClassBase::resetForTests();
+  Tracer::resetForTests();
+  Key::shutdown();
+  UtilsAirBase::resetForTests();
+  KeyValueStore::closeShared();
+  Utils::scaleMultiplier = 1;
+  Utils::FontSizeScaleMultiplier = 1;
+  topNavHeight = 30;
+}
+
+}  // namespace kvApp
