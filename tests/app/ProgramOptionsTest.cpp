@@ -23,7 +23,8 @@ TEST(ProgramOptions, DefaultsOpenA1280By800Window) {
 TEST(ProgramOptions, ReadsEveryOptionInBothSpellings) {
   ProgramOptions o = ProgramOptions::parse(
       Args{"--headless", "--size", "1920x1080", "--run-ms=250.5", "--screenshot", "shot.png",
-           "--audio-out=out.wav", "--data-dir", "/tmp/d", "--cache-dir=/tmp/c", "--fullscreen"});
+           "--audio-out=out.wav", "--data-dir", "/tmp/d", "--cache-dir=/tmp/c", "--fullscreen",
+           "--website", "https://kelvor.example/", "--brivvle-url=http://127.0.0.1:9/b/"});
   ASSERT_TRUE(o.ok) << o.error;
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.fullScreen);
@@ -35,6 +36,8 @@ TEST(ProgramOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.audioOut, "out.wav");
   EXPECT_EQ(o.dataDir, "/tmp/d");
   EXPECT_EQ(o.cacheDir, "/tmp/c");
+  EXPECT_EQ(o.websiteURL, "https://kelvor.example/");
+  EXPECT_EQ(o.brivvleURL, "http://127.0.0.1:9/b/");
 
   ProgramOptions h = ProgramOptions::parse(Args{"--size", "nonsense", "--help"});
   EXPECT_TRUE(h.help) << "--help is honoured even next to a mistake";
@@ -64,6 +67,10 @@ TEST(ProgramOptions, RejectsBadCommandLinesWithAMessage) {
       {{"--headless=yes"}, "takes no value"},
       {{"--sise", "800x600"}, "unknown option \"--sise\""},
       {{"stray"}, "unknown option"},
+      {{"--website"}, "--website needs"},
+      {{"--website", "javascript:alert(1)"}, "--website wants"},
+      {{"--brivvle-url", "-x"}, "--brivvle-url wants"},
+      {{"--brivvle-url", "http://a.example/b c"}, "--brivvle-url wants"},
   };
   for (const Case& c : cases) {
     ProgramOptions o = ProgramOptions::parse(c.args);
@@ -77,6 +84,7 @@ TEST(ProgramOptions, RejectsBadCommandLinesWithAMessage) {
 TEST(ProgramOptions, UsageNamesEveryOption) {
   std::string u = ProgramOptions::usage();
   for (const char* opt : {"--size", "--fullscreen", "--headless", "--run-ms", "--screenshot",
-                          "--audio-out", "--data-dir", "--cache-dir", "--help"})
+                          "--audio-out", "--data-dir", "--cache-dir", "--website", "--brivvle-url",
+                          "--help"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }

@@ -144,7 +144,7 @@ TEST_F(HubNavigation, ToolsOpenInTheirPlacesAndHomeEndsThem) {
 
   // The Computer Room lives in the hub, fitted and centred in the area below the bar.
   press(app, kComputerRoom);
-  KVClip* room = app.hub->mcComputerRoom();
+  Ref<KVClip> room = app.hub->mcComputerRoom();
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(room->parent(), app.hub);
   platform::Rect r = room->getBounds(&stage);
@@ -171,9 +171,10 @@ TEST_F(HubNavigation, ComputerRoomIsLaidOutAgainJustAfterItOpens) {
   // The room grows after it opened (as it does once it has measured itself); the second
   // layout 20 ms later fits it again.
   room->setScaleX(room->scaleX() * 2);
-  app.driver.advance(25);
-  EXPECT_NEAR(room->getBounds(&app.driver.stage()).height, 800 - kvApp::DocClass::topNavHeight,
-              0.5);
+  app.driver.advance(10);
+  EXPECT_GT(room->getBounds(&app.driver.stage()).width, 1280);
+  app.driver.advance(15);
+  EXPECT_NEAR(room->getBounds(&app.driver.stage()).width, 1280, 0.5);
 }
 
 TEST_F(HubNavigation, WebButtonsOpenTheirAddressesAndLeaveTheHomeScreen) {

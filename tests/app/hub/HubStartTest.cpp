@@ -102,8 +102,8 @@ TEST_F(HubTest, HomeButtonsStandInOneRowInOrder) {
     EXPECT_EQ(buttons[i]->name(), names[i]);
     EXPECT_DOUBLE_EQ(buttons[i]->x(), 280.0 * i);
     EXPECT_DOUBLE_EQ(buttons[i]->y(), 0);
-    // Each picture is drawn: the middle of every button is not the white stage.
-    platform::Point p = app.driver.centreOf(*buttons[i]);
+    // Each picture is drawn: its card, left of the icon, is not the white stage.
+    platform::Point p = buttons[i]->localToGlobal({30, 130});
     EXPECT_NE(app.driver.rgb(static_cast<int>(p.x), static_cast<int>(p.y)), 0xffffffu) << names[i];
   }
 }

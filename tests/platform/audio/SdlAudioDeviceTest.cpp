@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "AudioTestUtil.h"
@@ -23,7 +26,8 @@ namespace {
 class SdlAudioDeviceTest : public audiotest::AudioTest {};
 
 TEST_F(SdlAudioDeviceTest, DiskDriverReceivesWhatTheMixerPlays) {
-  auto path = std::filesystem::temp_directory_path() / "kv_sdl_disk_audio.raw";
+  auto path = std::filesystem::temp_directory_path() /
+              ("kv_sdl_disk_audio_" + std::to_string(getpid()) + ".raw");
   std::filesystem::remove(path);
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/sdl/SdlAudioDevice.h"
@@ -59,6 +60,15 @@ bool SdlBackend::open() {
     return false;
   }
   videoStarted_ = true;
+  // With no display SDL falls back to drivers that draw nowhere; a window nobody can see is
+  // no window, unless such a driver was asked for by name (tests do).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    error_ = "cannot start the display: no X11 or Wayland display found";
+    return false;
+  }
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -77,6 +87,11 @@ bool SdlBackend::open() {
     return false;
   }
   if (!updateDrawableSize()) return false;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  Log::info(std::string("window: ") + driver + " video, " + (info.name ? info.name : "?") +
+            " renderer, " + std::to_string(drawableW_) + "x" + std::to_string(drawableH_) +
+            " pixels");
 
   cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   cursorHand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
