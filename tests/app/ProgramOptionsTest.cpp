@@ -83,8 +83,8 @@ TEST(ProgramOptions, RejectsBadCommandLinesWithAMessage) {
 
 TEST(ProgramOptions, UsageNamesEveryOption) {
   std::string u = ProgramOptions::usage();
-  for (const char* opt : {"--size", "--fullscreen", "--headless", "--run-ms", "--screenshot",
-                          "--audio-out", "--data-dir", "--cache-dir", "--website", "--brivvle-url",
-                          "--help"})
+  for (const char* opt :
+       {"--size", "--fullscreen", "--headless", "--run-ms", "--screenshot", "--audio-out",
+        "--data-dir", "--cache-dir", "--website", "--brivvle-url", "--help"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }

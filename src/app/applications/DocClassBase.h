@@ -3,9 +3,8 @@
 // the most recently made one; the tool's screen listens on it for KVEvent::RESIZE.
 // globals is an open record of named values shared inside a tool.
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/core/Subscription.h"
 #include "platform/display/Container.h"

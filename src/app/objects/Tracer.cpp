@@ -1,53 +1,373 @@
 #include "objects/Tracer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Utils.h"
+#include "applications/DocClassBaseMaster.h"
+#include "objects/KVTextField.h"
+#include "platform/controls/ScrollPane.h"
+#include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
+#include "platform/display/InputEvents.h"
+#include "platform/display/Stage.h"
 
 using namespace platform;
 
 namespace {
-Ref<Tracer>& holder() {
+
+constexpr std::uint32_t kBarColor = 0x0099ff;
+constexpr std::uint32_t kBodyColor = 0xffffff;
+constexpr std::uint32_t kCloseColor = 0xcccccc;
+constexpr std::uint32_t kCrossColor = 0xff0000;
+constexpr std::uint32_t kGlyphColor = 0x000000;
+// Behind the pause bars while paused, so that a paused console can be told at a glance.
+constexpr std::uint32_t kPausedColor = 0x66c2ff;
+constexpr double kTitleWidth = 200;
+constexpr double kTitleSize = 12;
+constexpr double kLogSize = 20;
+constexpr double kButtons = 4;  // close, pause, minimize, clear
+
+Ref<Tracer>& holderRef() {
   static Ref<Tracer> t;
   return t;
 }
+
+// Byte length of the first n characters of a UTF-8 text (all of it when it is shorter).
+std::size_t bytesOfChars(const std::string& s, std::size_t n) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xc0) == 0x80) continue;
+    if (chars == n) return i;
+    ++chars;
+  }
+  return s.size();
+}
+
+// A square the pointer can press, with nothing drawn on it unless a colour is given.
+Ref<Container> makeButton(double alpha = 0, std::uint32_t colour = 0) {
+  auto b = make<Container>();
+  b->setMouseChildren(false);
+  b->setButtonMode(true);
+  b->graphics().beginFill(colour, alpha);
+  b->graphics().drawRect(0, 0, Tracer::kButtonSize, Tracer::kButtonSize);
+  b->graphics().endFill();
+  return b;
+}
+
 }  // namespace
 
 Tracer::Tracer() {
+  setName("Tracer");
   setVisible(false);
+  scale_ = Utils::scaleMultiplier;
+  setX(kStartX);
+  setY(kStartY);
+  build();
 }
 
+Tracer::~Tracer() = default;
+
 Tracer& Tracer::instance() {
-  auto& h = holder();
-  if (!h) h = Ref<Tracer>::adopt(new Tracer());
+  auto& h = holderRef();
+  if (!h) {
+    h = Ref<Tracer>::adopt(new Tracer());
+    if (DocClassBaseMaster* root = DocClassBaseMaster::instance)
+      root->addChild(Ref<DisplayObject>(h.get()));
+  }
   return *h;
 }
 
 void Tracer::resetForTests() {
-  auto& h = holder();
-  if (h && h->parent()) h->parent()->removeChild(h.get());
-  h = nullptr;
+  auto& h = holderRef();
+  if (!h) return;
+  Ref<Tracer> t = std::move(h);
+  t->endGestures();
+  t->subs_.clear();
+  if (t->parent()) t->parent()->removeChild(t.get());
+}
+
+void Tracer::build() {
+  holder_ = make<Container>();
+  holder_->setName("holder");
+  holder_->setScale(scale_);
+  addChild(holder_);
+
+  titleBar_ = make<Container>();
+  titleBar_->setName("titleBar");
+  holder_->addChild(titleBar_);
+
+  auto title = make<KVTextField>(kTitleSize, "ffffff");
+  title->setText("Debugging");
+  title->setAutoSize(TextFieldAutoSize::None);
+  title->setMouseEnabled(false);
+  title_ = title;
+  holder_->addChild(title_);
+
+  background_ = make<Container>();
+  background_->setName("background");
+  background_->setY(kBarHeight);
+  holder_->addChild(background_);
+
+  auto field = make<KVTextField>(kLogSize, "000000");
+  field->setMultiline(true);
+  logField_ = field;
+  pane_ = make<ScrollPane>();
+  pane_->setName("scrollPane");
+  pane_->setY(kBarHeight);
+  // Both bars always: the corner between them is where the resize handle sits.
+  pane_->setVerticalScrollPolicy(ScrollPolicy::On);
+  pane_->setHorizontalScrollPolicy(ScrollPolicy::On);
+  pane_->setSource(logField_);
+  holder_->addChild(pane_);
+
+  btnClear_ = makeButton();
+  btnClear_->setName("clear");
+  {
+    Graphics& g = btnClear_->graphics();
+    const double c = kButtonSize / 2, r = 6;
+    g.lineStyle(3, kGlyphColor);
+    g.drawCircle(c, c, r);
+    g.lineStyle(2, kGlyphColor);
+    for (double deg : {0.0, 60.0, 120.0}) {
+      const double a = deg * std::numbers::pi / 180;
+      g.moveTo(c - r * std::cos(a), c - r * std::sin(a));
+      g.lineTo(c + r * std::cos(a), c + r * std::sin(a));
+    }
+  }
+  holder_->addChild(btnClear_);
+
+  btnMinimize_ = makeButton();
+  btnMinimize_->setName("minimize");
+  {
+    Graphics& g = btnMinimize_->graphics();
+    g.beginFill(kGlyphColor);
+    g.drawRect(kButtonSize / 2 - 4, kButtonSize / 2 - 1.5, 8, 3);
+    g.endFill();
+  }
+  holder_->addChild(btnMinimize_);
+
+  btnPause_ = make<Container>();
+  btnPause_->setName("pause");
+  btnPause_->setMouseChildren(false);
+  btnPause_->setButtonMode(true);
+  drawPauseButton();
+  holder_->addChild(btnPause_);
+
+  btnClose_ = makeButton(1, kCloseColor);
+  btnClose_->setName("close");
+  {
+    Graphics& g = btnClose_->graphics();
+    const double c = kButtonSize / 2, d = 6 / std::numbers::sqrt2;  // half of 12, at 45°
+    g.lineStyle(3, kCrossColor);
+    g.moveTo(c - d, c - d);
+    g.lineTo(c + d, c + d);
+    g.moveTo(c + d, c - d);
+    g.lineTo(c - d, c + d);
+  }
+  holder_->addChild(btnClose_);
+
+  resizeHandle_ = makeButton();
+  resizeHandle_->setName("resizeHandle");
+  {
+    Graphics& g = resizeHandle_->graphics();
+    const double c = kButtonSize / 2, half = 4 / std::numbers::sqrt2;  // 8 long, at 45°
+    const double step = 4 / std::numbers::sqrt2;                       // 4 apart
+    g.lineStyle(3, kGlyphColor);
+    for (int k = -1; k <= 1; ++k) {
+      const double cx = c + k * step, cy = c + k * step;
+      g.moveTo(cx - half, cy + half);
+      g.lineTo(cx + half, cy - half);
+    }
+  }
+  holder_->addChild(resizeHandle_);
+
+  subs_.push_back(btnClose_->on(MouseEvent::CLICK, [this](Event&) { doClosePress(); }));
+  subs_.push_back(btnPause_->on(MouseEvent::CLICK, [this](Event&) { doPausePress(); }));
+  subs_.push_back(btnMinimize_->on(MouseEvent::CLICK, [this](Event&) { doMinimizePress(); }));
+  subs_.push_back(btnClear_->on(MouseEvent::CLICK, [this](Event&) { doClearPress(); }));
+  subs_.push_back(titleBar_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { doTitlePress(); }));
+  subs_.push_back(
+      resizeHandle_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { doResizePress(); }));
+
+  layout();
+}
+
+void Tracer::drawTitleBar() {
+  Graphics& g = titleBar_->graphics();
+  g.clear();
+  g.beginFill(kBarColor);
+  g.drawRect(0, 0, width_, kBarHeight);
+  g.endFill();
+}
+
+void Tracer::drawBackground() {
+  Graphics& g = background_->graphics();
+  g.clear();
+  g.beginFill(kBodyColor);
+  g.drawRect(0, 0, width_, bodyHeight_);
+  g.endFill();
+}
+
+void Tracer::drawPauseButton() {
+  Graphics& g = btnPause_->graphics();
+  g.clear();
+  g.beginFill(kPausedColor, isPaused ? 1 : 0);
+  g.drawRect(0, 0, kButtonSize, kButtonSize);
+  g.endFill();
+  // Two bars 3 wide and 12 long, their middles 6 apart.
+  const double c = kButtonSize / 2;
+  g.beginFill(kGlyphColor);
+  g.drawRect(c - 3 - 1.5, c - 6, 3, 12);
+  g.drawRect(c + 3 - 1.5, c - 6, 3, 12);
+  g.endFill();
+}
+
+void Tracer::layout() {
+  drawTitleBar();
+  drawBackground();
+  // The title gives way to the buttons when the window is narrow.
+  title_->setWidth(std::clamp(width_ - kButtons * kButtonSize, 0.0, kTitleWidth));
+  title_->setHeight(kBarHeight);
+  btnClose_->setX(width_ - kButtonSize);
+  btnPause_->setX(width_ - 2 * kButtonSize);
+  btnMinimize_->setX(width_ - 3 * kButtonSize);
+  btnClear_->setX(width_ - 4 * kButtonSize);
+  resizeHandle_->setPosition(width_ - kButtonSize, kBarHeight + bodyHeight_ - kButtonSize);
+  pane_->setSize(width_, bodyHeight_);
+}
+
+bool Tracer::contentShown() const { return visible() && holder_->visible(); }
+
+void Tracer::refreshField() {
+  fieldStale_ = false;
+  logField_->setText(logText_);
+  pane_->update();
 }
 
 void Tracer::doTrace(const std::string& line) {
   Log::info(line);
   if (isPaused) return;
-  std::string text = line + "\n" + logText_;
-  // The oldest text goes first, even in the middle of a line.
-  if (text.size() > kMaxText) {
-    std::size_t cut = kMaxText;
-    // Never in the middle of a character.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
-    text.resize(cut);
+  // Writing a line must never get in the way of the code that writes it.
+  try {
+    std::string text = line + "\n" + logText_;
+    // The oldest text goes, even in the middle of a line.
+    text.resize(bytesOfChars(text, kMaxText));
+    logText_ = std::move(text);
+    // A hidden console only collects; its field catches up when it is shown.
+    if (contentShown())
+      refreshField();
+    else
+      fieldStale_ = true;
+    if (Container* p = parent()) p->setChildIndex(this, p->numChildren() - 1);
+  } catch (...) {
   }
-  logText_ = std::move(text);
-  if (parent()) parent()->setChildIndex(this, parent()->numChildren() - 1);
+}
+
+void Tracer::clear() {
+  logText_.clear();
+  refreshField();
+}
+
+Stage* Tracer::homeStage() const {
+  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
+  if (Stage* s = stage()) return s;
+  return Stage::current();
 }
 
 void Tracer::show() {
   setVisible(true);
+  holder_->setVisible(true);
+  if (Stage* s = homeStage()) s->addChild(Ref<DisplayObject>(this));
+  if (fieldStale_) refreshField();
 }
+
 void Tracer::unhide() {
   setVisible(true);
+  holder_->setVisible(true);
+  if (fieldStale_) refreshField();
 }
-void Tracer::hide() {
-  setVisible(false);
+
+void Tracer::hide() { setVisible(false); }
+
+void Tracer::setCollapsed(bool c) {
+  collapsed_ = c;
+  background_->setVisible(!c);
+  pane_->setVisible(!c);
+  resizeHandle_->setVisible(!c);
+}
+
+void Tracer::doClosePress() {
+  endGestures();
+  holder_->setVisible(false);
+}
+
+void Tracer::doPausePress() {
+  isPaused = !isPaused;
+  drawPauseButton();
+}
+
+void Tracer::doMinimizePress() { setCollapsed(!collapsed_); }
+
+void Tracer::doClearPress() { clear(); }
+
+void Tracer::doTitlePress() {
+  const double now = AppLoop::instance().now();
+  if (now - lastPressMs_ < kDoublePressMs)
+    setCollapsed(!collapsed_);  // the remembered time stays that of the first press
+  else
+    lastPressMs_ = now;
+
+  Stage* s = stage();
+  if (!s) return;
+  dragging_ = true;
+  Point at = parent() ? parent()->globalToLocal({s->stageMouseX(), s->stageMouseY()})
+                      : Point{s->stageMouseX(), s->stageMouseY()};
+  dragOffsetX_ = at.x - x();
+  dragOffsetY_ = at.y - y();
+  gestureMove_ = s->on(MouseEvent::MOUSE_MOVE, [this](Event& e) {
+    auto& me = static_cast<MouseEvent&>(e);
+    Point p = parent() ? parent()->globalToLocal({me.stageX, me.stageY})
+                       : Point{me.stageX, me.stageY};
+    setPosition(p.x - dragOffsetX_, p.y - dragOffsetY_);
+  });
+  gestureUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
+}
+
+void Tracer::doResizePress() {
+  Stage* s = stage();
+  if (!s) return;
+  resizing_ = true;
+  lastMouseX_ = s->stageMouseX();
+  lastMouseY_ = s->stageMouseY();
+  resizeTick_ = on(Event::ENTER_FRAME, [this](Event&) { doResizeFrame(); });
+  gestureUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
+}
+
+void Tracer::doResizeFrame() {
+  Stage* s = stage();
+  if (!s || !resizing_) return;
+  const double mx = s->stageMouseX(), my = s->stageMouseY();
+  const double k = scale_ > 0 ? scale_ : 1;
+  double dx = (mx - lastMouseX_) / k;
+  double dy = (my - lastMouseY_) / k;
+  if (width_ + dx < kMinWidth) dx = 0;
+  if (consoleHeight() + dy < kMinHeight) dy = 0;
+  if (dx != 0 || dy != 0) {
+    width_ += dx;
+    bodyHeight_ += dy;
+    layout();
+  }
+  lastMouseX_ = mx;
+  lastMouseY_ = my;
+}
+
+void Tracer::doRelease() { endGestures(); }
+
+void Tracer::endGestures() {
+  dragging_ = resizing_ = false;
+  gestureMove_.reset();
+  gestureUp_.reset();
+  resizeTick_.reset();
 }

@@ -49,8 +49,18 @@ void AppLoop::runDueTasks() {
 }
 
 void AppLoop::post(std::function<void()> fn) {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted_.push_back(std::move(fn));
+    wake = wake_;
+  }
+  if (wake) wake();
+}
+
+void AppLoop::setWakeHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(postMutex_);
-  posted_.push_back(std::move(fn));
+  wake_ = std::move(hook);
 }
 
 bool AppLoop::hasPosted() const {

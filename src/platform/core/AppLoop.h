@@ -42,6 +42,9 @@ class AppLoop {
   void post(std::function<void()> fn);
   void runPosted();
   bool hasPosted() const;
+  // Called (from the posting thread) after each post, so a backend sleeping in its event
+  // wait wakes up at once. Null: none.
+  void setWakeHook(std::function<void()> hook);
   // Any thread: work in flight off the app thread (decoding, encoding, picker). Tests wait
   // for it to reach zero.
   void beginWork() { pendingWork_.fetch_add(1); }
@@ -82,6 +85,7 @@ class AppLoop {
   TaskId nextId_ = 1;
   mutable std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
+  std::function<void()> wake_;
   std::atomic<int> pendingWork_{0};
   struct Pump {
     PumpId id;

@@ -182,8 +182,9 @@ TEST_F(HubNavigation, WebButtonsOpenTheirAddressesAndLeaveTheHomeScreen) {
     Started app(1280, 800);
     press(app, kWebsite);
     press(app, kBrivvle);
-    EXPECT_EQ(platform::Browser::opened(),
-              (std::vector<std::string>{"http://127.0.0.1:8080/", "http://127.0.0.1:8080/brivvle/"}));
+    EXPECT_EQ(
+        platform::Browser::opened(),
+        (std::vector<std::string>{"http://127.0.0.1:8080/", "http://127.0.0.1:8080/brivvle/"}));
     EXPECT_EQ(app.hub->homeButtons().size(), 5u);
   }
   platform::Browser::clearOpened();

@@ -111,8 +111,7 @@ TEST_F(HubTest, HomeButtonsStandInOneRowInOrder) {
 TEST_F(HubTest, StageSizeChangesLayTheHubOutAgainAndRaiseKvResize) {
   Started app(1280, 800);
   int resizes = 0;
-  platform::Subscription sub =
-      app.hub->on(KVEvent::RESIZE, [&](platform::Event&) { ++resizes; });
+  platform::Subscription sub = app.hub->on(KVEvent::RESIZE, [&](platform::Event&) { ++resizes; });
   app.driver.resize(1600, 1000);
   app.driver.advance(20);
   EXPECT_EQ(resizes, 1);

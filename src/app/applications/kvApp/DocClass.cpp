@@ -195,15 +195,25 @@ void DocClass::doCreateTranscriber() {
   if (mcTranscriber_) mcTranscriber_->setY(topNavHeight);
 }
 
-void DocClass::doOpenWebsite() { Browser::open(AppSettings::websiteURL()); }
+void DocClass::doOpenWebsite() {
+  Browser::open(AppSettings::websiteURL());
+}
 
-void DocClass::doOpenBrivvle() { Browser::open(AppSettings::brivvleURL()); }
+void DocClass::doOpenBrivvle() {
+  Browser::open(AppSettings::brivvleURL());
+}
 
-Ref<KVClip> DocClass::makeComputerRoom() { return nullptr; }
+Ref<KVClip> DocClass::makeComputerRoom() {
+  return nullptr;
+}
 
-Ref<DocClassBase> DocClass::makeLoopMixer(Stage&) { return nullptr; }
+Ref<DocClassBase> DocClass::makeLoopMixer(Stage&) {
+  return nullptr;
+}
 
-Ref<DocClassBase> DocClass::makeTranscriber(Stage&) { return nullptr; }
+Ref<DocClassBase> DocClass::makeTranscriber(Stage&) {
+  return nullptr;
+}
 
 void DocClass::setLoopMixerStoredXMLURL(const std::string& url) {
   Ref<DocClass> keep(this);

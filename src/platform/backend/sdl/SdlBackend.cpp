@@ -24,6 +24,7 @@ SdlBackend::SdlBackend(SdlBackendOptions options) : options_(std::move(options))
 }
 
 SdlBackend::~SdlBackend() {
+  AppLoop::instance().setWakeHook(nullptr);
   if (audioOpened_) SdlAudioDevice::close();
   Screen::fullScreenHook = nullptr;
   if (stage_) {
@@ -59,6 +60,15 @@ bool SdlBackend::open() {
     error_ = std::string("cannot start the display: ") + SDL_GetError();
     return false;
   }
+  // Worker completions wake the event wait instead of waiting for the next frame.
+  if (Uint32 wakeType = SDL_RegisterEvents(1); wakeType != static_cast<Uint32>(-1)) {
+    AppLoop::instance().setWakeHook([wakeType] {
+      SDL_Event ev{};
+      ev.type = wakeType;
+      SDL_PushEvent(&ev);
+    });
+  }
+
   videoStarted_ = true;
   // With no display SDL falls back to drivers that draw nowhere; a window nobody can see is
   // no window, unless such a driver was asked for by name (tests do).

@@ -1,0 +1,88 @@
+#include "objects/Knob2.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Utils.h"
+#include "assets/KVEvent.h"
+#include "platform/display/InputEvents.h"
+#include "platform/display/Stage.h"
+
+using namespace platform;
+
+namespace {
+// The stage every control hears its releases on, also once it has left the display tree.
+Stage* rootStage() { return Stage::current(); }
+}  // namespace
+
+Knob2::Knob2() {
+  draw();
+  setButtonMode(true);
+  pressSub_ = on(MouseEvent::MOUSE_DOWN, [this](Event&) { doMouseDown(); });
+}
+
+Knob2::~Knob2() = default;
+
+void Knob2::draw() {
+  const double d = diameter_;
+  const double p = std::trunc(0.7 * d);
+  Graphics& g = graphics();
+  g.clear();
+  g.lineStyle(1, Utils::colorValue(lineColor));
+  g.beginFill(Utils::colorValue(borderColor));
+  g.drawCircle(0, 0, d / 2);
+  g.endFill();
+  g.beginFill(Utils::colorValue(innerColor));
+  g.drawCircle(0, 0, d / 2 - borderSize);
+  g.endFill();
+  g.beginFill(Utils::colorValue(pointerColor));
+  g.drawRect(-pointerWidth / 2.0, -p + pointerYOffset, pointerWidth, p);
+  g.endFill();
+}
+
+double Knob2::level() const { return (rotation() + lockDegrees) / (2.0 * lockDegrees); }
+
+void Knob2::setLevel(double value) { setRotation(-lockDegrees + value * 2.0 * lockDegrees); }
+
+void Knob2::setWidth(double w) {
+  diameter_ = w;
+  draw();
+}
+
+void Knob2::doMouseDown() {
+  if (destroyed_) return;
+  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
+  if (Stage* s = rootStage())
+    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+}
+
+void Knob2::doDragFrame() {
+  Ref<Knob2> self(this);
+  if (Container* p = parent()) {
+    // The direction from the knob's centre to the finger: 0 straight up, positive to
+    // the left, so the knob's clockwise rotation is its negative.
+    const double dx = p->mouseX() - x();
+    const double dy = y() - p->mouseY();
+    double a = std::atan2(dy, dx) * Utils::rd - 90;
+    while (a < -180) a += 360;
+    const double lock = lockDegrees;
+    a = std::max(-lock, std::min(a, lock));
+    setRotation(-a);
+  }
+  dispatchEvent(KVEvent(KVEvent::CHANGE));
+}
+
+void Knob2::doMouseUp() {
+  frameSub_.reset();
+  releaseSub_.reset();
+}
+
+void Knob2::destroy() {
+  if (destroyed_) return;
+  Ref<Knob2> self(this);
+  destroyed_ = true;
+  pressSub_.reset();
+  frameSub_.reset();
+  releaseSub_.reset();
+  KVClip::destroy();
+}

@@ -1,0 +1,283 @@
+#include "objects/SettingsScreen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Utils.h"
+#include "applications/DocClassBaseMaster.h"
+#include "assets/KVEvent.h"
+#include "objects/Tracer.h"
+#include "platform/display/Stage.h"
+
+using namespace platform;
+
+namespace {
+
+Ref<SettingsScreen>& mInstance() {
+  static Ref<SettingsScreen> screen;
+  return screen;
+}
+
+// A description squeezed narrower than this many times its font size goes below the row's
+// controls instead (a narrow stage), still clear of CLOSE.
+constexpr double kMinDescriptionEms = 4;
+
+}  // namespace
+
+SettingsScreen& SettingsScreen::instance() {
+  if (!mInstance()) make<SettingsScreen>();
+  return *mInstance();
+}
+
+SettingsScreen* SettingsScreen::current() { return mInstance().get(); }
+
+void SettingsScreen::resetForTests() {
+  Ref<SettingsScreen> screen = std::move(mInstance());
+  if (screen) screen->destroy();
+}
+
+SettingsScreen::SettingsScreen() {
+  setName("SettingsScreen");
+  if (!mInstance()) mInstance() = Ref<SettingsScreen>(this);
+  buttonFontSize = Utils::fontSizeConversion(kFontSize);
+  fontSize = Utils::fontSizeConversion(kFontSize);
+
+  background_ = Utils::fill("000000");
+  addChild(background_);
+  scroll_ = make<ui::ScrollContainer>();
+  addChild(scroll_);
+  holder_ = make<KVClip>();
+  holder_->setName("holder");
+  scroll_->mcContent()->addChild(holder_);
+  btnClose_ = make<ui::UIButton>("CLOSE");
+  addChild(btnClose_);
+  subs_.push_back(btnClose_->on(KVEvent::CLICK, [this](Event&) { doCloseClick(); }));
+
+  resize();
+  if (DocClassBaseMaster* root = DocClassBaseMaster::instance)
+    resizeSub_ = root->on(KVEvent::RESIZE, [this](Event&) { resize(); });
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+Stage* SettingsScreen::homeStage() const {
+  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
+  return Stage::current();
+}
+
+void SettingsScreen::show() {
+  if (destroyed_) return;
+  Stage* s = homeStage();
+  if (!s) return;
+  // Adding again moves it to the top.
+  s->addChild(Ref<DisplayObject>(this));
+  resize();
+}
+
+Ref<KVButton> SettingsScreen::makeRowButton(const std::string& label) {
+  auto btn = make<KVButton>(label, buttonFontSize);
+  btn->downColor = kOnColor;
+  btn->downBorderColor = kOnColor;
+  btn->downTextColor = kOnTextColor;
+  btn->setHeight(Utils::scaleMultiply(kButtonHeight));
+  btn->sizeToTFWidth();
+  return btn;
+}
+
+Ref<KVTextField> SettingsScreen::makeDescription(const std::string& markup) {
+  auto tf = make<KVTextField>(fontSize, fontColor);
+  tf->setMultiline(true);
+  tf->setWordWrap(true);
+  tf->setHtmlText(markup);
+  return tf;
+}
+
+void SettingsScreen::addOnOffSetting(const std::string& key, const std::string& label,
+                                     const std::string& description) {
+  Row row;
+  row.type = PUSHBUTTON;
+  row.varName = key;
+  row.button = makeRowButton(label);
+  row.button->isPushbutton = true;
+  if (Utils::getStoredValue(key) == "1")
+    row.button->turnOn();
+  else
+    row.button->turnOff();
+  holder_->addChild(row.button);
+  // The toggle has flipped already when its click arrives.
+  subs_.push_back(row.button->on(KVEvent::CLICK, [this](Event&) { storeSwitches(); }));
+  if (!description.empty()) {
+    row.description = makeDescription(description);
+    holder_->addChild(row.description);
+  }
+  rows_.push_back(std::move(row));
+  resize();
+}
+
+void SettingsScreen::storeSwitches() {
+  for (const Row& r : rows_)
+    if (r.type == PUSHBUTTON && r.button)
+      Utils::setStoredValue(r.varName, r.button->isDown ? "1" : "0");
+}
+
+void SettingsScreen::addTextSetting(const std::string& key, const std::string& description,
+                                    const std::string& size) {
+  Row row;
+  row.type = INPUT_TEXT;
+  row.varName = key;
+  row.size = size;
+  auto field = make<KVTextField>(fontSize, kInputColor);
+  field->makeInput();
+  // Only "small" has a width of its own; any other size gets a field for a longer text.
+  field->setWidth(field->height() * (size == "small" ? 2 : 8));
+  field->setText(Utils::getStoredValue(key));
+  // The stored text is real text, shown in the field's text colour.
+  field->refreshPlaceholder();
+  row.inputText = field;
+  holder_->addChild(field);
+  if (!description.empty()) {
+    row.description = makeDescription(description);
+    holder_->addChild(row.description);
+  }
+  rows_.push_back(std::move(row));
+  resize();
+}
+
+void SettingsScreen::addButton(const std::string& label, std::function<void()> handler,
+                               const std::string& description) {
+  Row row;
+  row.type = BUTTON;
+  row.button = makeRowButton(label);
+  holder_->addChild(row.button);
+  subs_.push_back(row.button->on(KVEvent::CLICK, [h = std::move(handler)](Event&) {
+    if (h) h();
+  }));
+  if (!description.empty()) {
+    row.description = makeDescription(description);
+    holder_->addChild(row.description);
+  }
+  rows_.push_back(std::move(row));
+  resize();
+}
+
+void SettingsScreen::addAppVersion(const std::string& name) {
+  Row row;
+  row.type = APP_VERSION;
+  auto line = make<KVTextField>(fontSize, fontColor);
+  // One line as a rule; it wraps rather than run under CLOSE on a very narrow stage.
+  line->setMultiline(true);
+  line->setWordWrap(true);
+  line->setText((name.empty() ? "" : name + " ") + "v" + Utils::appVersion());
+  row.description = line;
+  holder_->addChild(line);
+  rows_.push_back(std::move(row));
+  resize();
+}
+
+void SettingsScreen::addDebugger() {
+  addButton("Show Debugger", [] { Tracer::instance().show(); });
+}
+
+void SettingsScreen::addRecord(Ref<SettingsRecord> record) {
+  if (!record) return;
+  Row row;
+  row.type = RECORD;
+  row.mc = std::move(record);
+  holder_->addChild(row.mc);
+  rows_.push_back(std::move(row));
+  resize();
+}
+
+void SettingsScreen::doCloseClick() {
+  Ref<SettingsScreen> keep(this);
+  for (Row& r : rows_) {
+    if (r.type == INPUT_TEXT && r.inputText)
+      Utils::setStoredValue(r.varName, r.inputText->text());
+    else if (r.type == RECORD && r.mc)
+      r.mc->doClose();
+  }
+  if (Stage* s = stage()) {
+    // A field of a closed screen keeps no keyboard.
+    if (DisplayObject* f = s->focus(); f && contains(f)) s->setFocus(nullptr);
+  }
+  if (parent()) parent()->removeChild(this);
+}
+
+void SettingsScreen::resize() {
+  if (destroyed_) return;
+  Stage* s = homeStage();
+  if (!s) return;
+  const double W = std::trunc(static_cast<double>(s->stageWidth()));
+  const double H = std::trunc(static_cast<double>(s->stageHeight()));
+
+  background_->setWidth(W);
+  background_->setHeight(H);
+  scroll_->setWidth(W);
+  scroll_->setHeight(H);
+  btnClose_->setX(W - btnClose_->width() - kMargin);
+  btnClose_->setY(kCloseTop);
+
+  // Descriptions end this far left of the stage's right edge, clear of CLOSE.
+  const double rightKeep = kMargin + btnClose_->width() + kMargin;
+  double y = kGap;
+  for (Row& r : rows_) {
+    double x = kMargin;
+    double rowHeight = 0;
+    if (r.mc) {
+      r.mc->setY(y);
+      r.mc->setWidth(W);
+      rowHeight += r.mc->height();
+    }
+    if (r.button) {
+      r.button->setX(x);
+      r.button->setY(y);
+      x += r.button->width() + kMargin;
+      rowHeight += r.button->height();
+    }
+    if (r.inputText) {
+      r.inputText->setX(x);
+      r.inputText->setY(y);
+      x += r.inputText->width() + kMargin;
+      rowHeight += r.inputText->height();
+    }
+    if (r.description) {
+      double w = W - x - rightKeep;
+      double dy = y;
+      if (w < kMinDescriptionEms * fontSize && x > kMargin) {
+        // No room beside the controls: below them, across the row.
+        x = kMargin;
+        w = W - x - rightKeep;
+        dy = y + rowHeight + kGap / 2;
+      }
+      r.description->setX(x);
+      r.description->setY(dy);
+      r.description->setWidth(std::max(1.0, w));
+      rowHeight = std::max(rowHeight, dy - y + r.description->height());
+    }
+    y += rowHeight + kGap;
+  }
+}
+
+void SettingsScreen::destroy() {
+  Ref<SettingsScreen> keep(this);
+  if (destroyed_) return;
+  destroyed_ = true;
+  resizeSub_.reset();
+  subs_.clear();
+  for (Row& r : rows_) {
+    if (r.button) r.button->destroy();
+    if (r.mc) r.mc->destroy();
+  }
+  rows_.clear();
+  if (btnClose_) btnClose_->destroy();
+  if (scroll_) scroll_->destroy();
+  if (holder_) holder_->destroy();
+  if (background_) background_->destroy();
+  btnClose_ = nullptr;
+  scroll_ = nullptr;
+  holder_ = nullptr;
+  background_ = nullptr;
+  removeChildren();
+  if (mInstance() == this) mInstance() = nullptr;
+  KVClip::destroy();
+}

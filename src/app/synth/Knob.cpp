@@ -1,0 +1,74 @@
+#include "synth/Knob.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/InputEvents.h"
+#include "platform/display/Stage.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+using namespace platform;
+
+namespace synth {
+
+Knob::Knob(const std::string& artName) {
+  art_ = SymbolLibrary::instance().create(artName);
+  if (art_) {
+    addChild(art_);
+    inside_ = art_->findByName("inside");
+  }
+  // The whole knob is the target, whichever part of the art is under the pointer.
+  setMouseChildren(false);
+  setLevel(0);
+  pressSub_ = on(MouseEvent::MOUSE_DOWN, [this](Event&) { doMouseDown(); });
+  addedSub_ = on(Event::ADDED_TO_STAGE, [this](Event&) { listenOnStage(); });
+  removedSub_ = on(Event::REMOVED_FROM_STAGE, [this](Event&) {
+    // Off the stage nobody can release it: the drag ends here.
+    releaseSub_.reset();
+    frameSub_.reset();
+  });
+  if (stage()) listenOnStage();
+}
+
+Knob::~Knob() = default;
+
+void Knob::setLevel(double v) {
+  if (std::isnan(v)) return;
+  level_ = std::clamp(v, 0.0, 1.0);
+  if (inside_) inside_->setRotation(startingDegrees + level_ * range);
+}
+
+Rect Knob::artBox() const { return art_ ? art_->documentRect() : Rect{}; }
+
+void Knob::listenOnStage() {
+  Stage* s = stage();
+  if (!s) return;
+  releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+}
+
+void Knob::doMouseDown() {
+  yO_ = mouseY();
+  startingLevel_ = level_;
+  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDrag(); });
+}
+
+void Knob::doDrag() { setLevel(startingLevel_ + (yO_ - mouseY()) * sensitivity); }
+
+void Knob::doMouseUp() {
+  if (!frameSub_.active()) return;
+  // Where the pointer was let go counts, even when no frame ran since it last moved.
+  doDrag();
+  frameSub_.reset();
+}
+
+void Knob::destroy() {
+  Ref<Knob> self(this);
+  pressSub_.reset();
+  releaseSub_.reset();
+  frameSub_.reset();
+  addedSub_.reset();
+  removedSub_.reset();
+  KVClip::destroy();
+}
+
+}  // namespace synth

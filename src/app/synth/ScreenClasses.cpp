@@ -1,0 +1,34 @@
+#include "synth/ScreenClasses.h"
+
+#include "objects/PlayButton.h"
+#include "objects/StopButton.h"
+#include "platform/symbols/SymbolLibrary.h"
+#include "synth/Knob.h"
+
+using namespace platform;
+
+namespace synth {
+
+void ScreenClasses::install() {
+  SymbolLibrary& lib = SymbolLibrary::instance();
+  if (!lib.factory().hasClass(kKnob))
+    lib.registerClass(kKnob, [](const PlaceholderSpec& spec) -> Ref<DisplayObject> {
+      // data-kv-art names other knob art; the box sets the size of the art's own box (not of
+      // its bounds, which change as the inside turns).
+      auto knob = make<Knob>(spec.attr("art", Knob::kDefaultArt));
+      const Rect doc = knob->artBox();
+      if (spec.width > 0 && doc.width > 0) knob->setScaleX(spec.width / doc.width);
+      if (spec.height > 0 && doc.height > 0) knob->setScaleY(spec.height / doc.height);
+      return knob;
+    });
+  if (!lib.factory().hasClass(kPlayButton))
+    lib.registerClass(kPlayButton, [](const PlaceholderSpec& spec) -> Ref<DisplayObject> {
+      return make<PlayButton>(spec.attr("art", "PlayButton"));
+    });
+  if (!lib.factory().hasClass(kStopButton))
+    lib.registerClass(kStopButton, [](const PlaceholderSpec& spec) -> Ref<DisplayObject> {
+      return make<StopButton>(spec.attr("art", "StopButton"));
+    });
+}
+
+}  // namespace synth

@@ -1,0 +1,170 @@
+// What the Computer Room sounds like, pulled through the headless mixer: pitch and level,
+// step timing, sample-exact note changes, phase continuity across Stop and Play, the
+// scale formula for other N, and silence after the room is closed.
+
+#include <gtest/gtest.h>
+
+#include "SynthTestUtil.h"
+#include "platform/audio/AudioEngine.h"
+
+using namespace synth_test;
+
+TEST(SynthesizerSound, DefaultsPlayA2093HzSineAtHalfLevel) {
+  Room r;
+  EXPECT_TRUE(r.pull(4096) == std::vector<double>(4096, 0.0)) << "silent before Play";
+  r.play();
+  EXPECT_TRUE(r.synth->btnStop()->visible());
+  EXPECT_FALSE(r.synth->btnPlay()->visible());
+  std::vector<double> x = r.pull(44100);
+  EXPECT_NEAR(estimateHz(x, 0, x.size()), 2093.0, 0.05);
+  EXPECT_NEAR(formulaHz(36), 261.6256 * 8, 1e-3);
+  EXPECT_NEAR(estimateHz(x, 0, x.size()), formulaHz(36), 1e-4);
+  EXPECT_NEAR(peak(x), 0.5, 1e-3);
+  EXPECT_LE(peak(x), 0.5 + 1e-6);
+}
+
+// Four steps of different notes at tempo 120: each lasts 11 025 samples (the first one
+// too), the pattern comes round every 44 100, and every change lands on its exact sample,
+// wherever it falls inside a 2048-frame block.
+TEST(SynthesizerSound, StepsOf11025SamplesRepeatEverySecondAndChangeOnTheirSample) {
+  Room r;
+  const int notes[] = {0, 4, 7, 12};
+  for (int s = 1; s < 4; ++s) r.pressCell(s, notes[s]);
+  r.play();
+  EXPECT_EQ(r.synth->stepLength(), 11025);
+  std::vector<double> x = r.pull(2 * 44100 + 100);
+  for (int k = 0; k < 8; ++k) {
+    const std::size_t b = static_cast<std::size_t>(k) * 11025;
+    const double hz = formulaHz(36 + notes[k % 4]);
+    EXPECT_NEAR(estimateHz(x, b, b + 11025), hz, 1e-3) << "step " << k;
+    if (k == 0) continue;
+    // The last sample of the step before still has its pitch; the first of this one has
+    // the new pitch already.
+    const double before = phaseStep(formulaHz(36 + notes[(k + 3) % 4]));
+    const double now = phaseStep(hz);
+    EXPECT_NEAR(x[b - 1], nextSine(x[b - 3], x[b - 2], before, before), 1e-5) << "step " << k;
+    EXPECT_NEAR(x[b], nextSine(x[b - 2], x[b - 1], before, now), 1e-5) << "step " << k;
+    EXPECT_GT(std::abs(x[b] - nextSine(x[b - 2], x[b - 1], before, before)), 1e-3)
+        << "the change shows at step " << k;
+  }
+}
+
+TEST(SynthesizerSound, ANotePlacedWhilePlayingSoundsWhenItsStepStarts) {
+  Room r;
+  r.play();
+  std::vector<double> x = r.pull(5000);
+  r.pressCell(1, 12);  // step 1 becomes the C above, during step 0
+  std::vector<double> y = r.pull(20000);
+  x.insert(x.end(), y.begin(), y.end());
+  const double low = phaseStep(formulaHz(36)), high = phaseStep(formulaHz(48));
+  EXPECT_NEAR(estimateHz(x, 0, 11025), formulaHz(36), 1e-3);
+  EXPECT_NEAR(estimateHz(x, 11025, 22050), formulaHz(48), 1e-3);
+  EXPECT_NEAR(x[11025], nextSine(x[11023], x[11024], low, high), 1e-5);
+}
+
+TEST(SynthesizerSound, TypedTempoSetsTheStepAndEndsALongStepAtOnce) {
+  Room r;
+  r.type(*r.synth->stepperTempo(), "100");
+  r.play();
+  EXPECT_EQ(r.synth->stepLength(), 13230);
+  r.pressCell(1, 7);
+  std::vector<double> x = r.pull(20 * 2048);
+  EXPECT_NEAR(estimateHz(x, 11100, 13230), formulaHz(36), 1e-3) << "step 0 still plays";
+  EXPECT_NEAR(estimateHz(x, 13230, 20000), formulaHz(43), 1e-3);
+
+  // Tempo 20 makes a step 66 150 samples long; once the tempo is raised past the position
+  // reached, the step ends with the next sample computed.
+  r.type(*r.synth->stepperTempo(), "20");
+  r.pressCell(2, 12);
+  std::vector<double> y = r.pull(15 * 2048);  // all of it still step 1
+  EXPECT_NEAR(estimateHz(y, 0, y.size()), formulaHz(43), 1e-3);
+  r.type(*r.synth->stepperTempo(), "300");
+  EXPECT_EQ(r.synth->stepLength(), 4410);
+  std::vector<double> z = r.pull(2048);
+  const double g = phaseStep(formulaHz(43)), c = phaseStep(formulaHz(48));
+  EXPECT_NEAR(z[0], nextSine(y[y.size() - 2], y.back(), g, c), 1e-5);
+  EXPECT_NEAR(estimateHz(z, 0, z.size()), formulaHz(48), 1e-3);
+}
+
+TEST(SynthesizerSound, StopAndPlayRestartTheSequenceWithoutAPhaseJump) {
+  Room r;
+  r.pressCell(2, 7);
+  r.play();
+  // 14 whole blocks: the mixer asked for exactly what was heard, ending inside step 2.
+  std::vector<double> x = r.pull(14 * 2048);
+  EXPECT_NEAR(estimateHz(x, 22100, x.size()), formulaHz(43), 1e-3);
+  r.stop();
+  EXPECT_TRUE(r.synth->btnPlay()->visible());
+  EXPECT_FALSE(r.synth->btnStop()->visible());
+  EXPECT_TRUE(r.pull(4096) == std::vector<double>(4096, 0.0)) << "silent after Stop";
+
+  r.play();
+  std::vector<double> y = r.pull(8000);
+  EXPECT_NEAR(estimateHz(y, 0, y.size()), formulaHz(36), 1e-3) << "back at step 0";
+  // The first new sample carries on from the last one heard.
+  const double g = phaseStep(formulaHz(43)), c = phaseStep(formulaHz(36));
+  EXPECT_NEAR(y[0], nextSine(x[x.size() - 2], x.back(), g, c), 1e-5);
+}
+
+TEST(SynthesizerSound, OtherScalesFollowTheFormula) {
+  struct Case {
+    const char* steps;
+    const char* semitone;
+    const char* octave;
+    int N;
+    double s, o;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"19", "0", "0", 19, 0, 0, "(440 x 2^(-9/12)) x 2^((0 + (0 x 19)) / 19)"},
+      {"19", "3", "-1", 19, 3, -1, "(440 x 2^(-9/12)) x 2^((3 + (-1 x 19)) / 19)"},
+      // 2^(36 / 5) would be far above what 44.1 kHz can carry: two octaves down.
+      {"5", "0", "-2", 5, 0, -2, "(440 x 2^(-9/12)) x 2^((0 + (-2 x 5)) / 5)"},
+      {"12", "-7", "1", 12, -7, 1, "(440 x 2^(-9/12)) x 2^((-7 + (1 x 12)) / 12)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Room r;
+    r.type(*r.synth->stepperSteps(), c.steps);
+    r.type(*r.synth->stepperSemitone(), c.semitone);
+    r.type(*r.synth->stepperOctave(), c.octave);
+    r.pressCell(1, 12);  // offset 48: an octave only when N is 12
+    r.play();
+    std::vector<double> x = r.pull(22050);
+    EXPECT_EQ(r.synth->txtFormula()->text(), c.text);
+    EXPECT_NEAR(estimateHz(x, 0, 11025), formulaHz(36, c.N, c.s, c.o), 2e-3);
+    EXPECT_NEAR(estimateHz(x, 11025, 22050), formulaHz(48, c.N, c.s, c.o), 2e-3);
+  }
+}
+
+TEST(SynthesizerSound, ModulationAddsASecondSineOnlyWithDepth) {
+  struct Case {
+    double rate, depth;
+    double mainLevel, modLevel;  // of the note, and of the tone two scale steps above it
+  };
+  // The second oscillator's level is depth × 2 × volume, halved with the main one: 0.1 at
+  // full depth. At rate 0 it runs at the note's own frequency; both phases start together.
+  const Case cases[] = {{1, 0, 0.5, 0}, {0, 1, 0.6, 0}, {1, 1, 0.5, 0.1}};
+  const double f = formulaHz(36), up = formulaHz(38);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate << " depth " << c.depth);
+    Room r;
+    r.synth->rate()->setLevel(c.rate);
+    r.synth->depth()->setLevel(c.depth);
+    r.play();
+    std::vector<double> x = r.pull(11025);
+    EXPECT_NEAR(toneLevel(x, f), c.mainLevel, 2e-3);
+    EXPECT_NEAR(toneLevel(x, up), c.modLevel, 2e-3);
+  }
+}
+
+TEST(SynthesizerSound, ClosingTheRoomEndsTheSoundAtOnce) {
+  Room r;
+  r.play();
+  r.pull(3000);
+  r.synth->destroy();
+  EXPECT_EQ(r.synth->parent(), nullptr);
+  EXPECT_TRUE(r.pull(8192) == std::vector<double>(8192, 0.0));
+  EXPECT_EQ(platform::AudioEngine::instance().channelCount(), 0);
+  r.synth = nullptr;
+}
