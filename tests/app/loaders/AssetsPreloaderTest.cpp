@@ -3,6 +3,7 @@
 // the earlier batch, and XML loads carry a fresh "?r=" suffix.
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -96,7 +97,9 @@ TEST_F(AssetsPreloaderTest, BatchCompletesHalfASecondAfterItsLastGoodLoad) {
     const double gap = w.at(Preloader::LOAD_COMPLETE) - from;
     EXPECT_GE(gap, Preloader::kCompleteDelayMs);
     EXPECT_LE(gap, Preloader::kCompleteDelayMs + Preloader::kPollMs + 20);
-    if (complete > 0 && c.failures == 0) EXPECT_DOUBLE_EQ(p->percentage(), 1.0);
+    if (complete > 0 && c.failures == 0) {
+      EXPECT_DOUBLE_EQ(p->percentage(), 1.0);
+    }
 
     driver.advance(1500);
     EXPECT_EQ(w.count(Preloader::LOAD_COMPLETE), 1) << "the poll stopped with the batch";

@@ -3,6 +3,7 @@
 // together.
 
 #include <algorithm>
+#include <map>
 
 #include "LoaderServer.h"
 #include "platform/audio/Sound.h"
