@@ -1,7 +1,9 @@
 #include "AppSettings.h"
 
+#include "ServerSettings.h"
+
 std::string AppSettings::serverBaseURL() {
-  return kDefaultServerBaseURL;
+  return ServerSettings::baseURL() + "/";
 }
 
 std::string AppSettings::websiteURL() {

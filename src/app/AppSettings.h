@@ -7,9 +7,6 @@
 
 class AppSettings {
  public:
-  // Where the web server answers until its address becomes a setting of its own.
-  static constexpr const char* kDefaultServerBaseURL = "http://127.0.0.1:8080/";
-
   // The web server's base address, ending in "/".
   static std::string serverBaseURL();
 

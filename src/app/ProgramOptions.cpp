@@ -1,9 +1,12 @@
 #include "ProgramOptions.h"
 
+#include "ServerSettings.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
+#include "ServerSettings.h"
 #include "platform/system/Browser.h"
 
 namespace {
@@ -118,6 +121,14 @@ ProgramOptions ProgramOptions::parse(const std::vector<std::string>& args) {
         continue;
       }
       (name == "--website" ? o.websiteURL : o.brivvleURL) = *v;
+    } else if (name == ServerSettings::kOption) {
+      auto v = value("an address");
+      if (!v) continue;
+      if (std::string why = ServerSettings::refusal(*v); !why.empty()) {
+        fail("--server: " + why);
+        continue;
+      }
+      o.serverURL = *v;
     } else {
       fail("unknown option \"" + args[i] + "\"");
     }
@@ -140,6 +151,7 @@ std::string ProgramOptions::usage() {
          "  --audio-out PATH    headless: write everything played to a WAV file\n"
          "  --data-dir DIR      where stored values and the key file live\n"
          "  --cache-dir DIR     where recordings and downloaded songs live\n"
+         "  --server URL        the web server (default $KELVOR_SERVER_URL, else one started inside kelvor)\n"
          "  --website URL       the address the home screen's web site button opens\n"
          "  --brivvle-url URL   the address the home screen's Brivvle button opens\n"
          "  --help              this text\n";

@@ -28,6 +28,7 @@ class ProgramOptions {
   std::string dataDir;
   std::string cacheDir;
   // Addresses the home screen opens in the browser; "" keeps the defaults.
+  std::string serverURL;  // --server; "" = $KELVOR_SERVER_URL, else the embedded server
   std::string websiteURL;
   std::string brivvleURL;
 

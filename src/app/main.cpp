@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "ProgramOptions.h"
+#include "ServerSettings.h"
 #include "applications/kvApp/DocClassAndroid.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -97,10 +98,17 @@ int main(int argc, char** argv) {
   }
   if (!o.dataDir.empty()) platform::Files::setDataDir(o.dataDir);
   if (!o.cacheDir.empty()) platform::Files::setCacheDir(o.cacheDir);
+  // After the data folder: the embedded server keeps its accounts and uploads there.
+  std::string serverError;
+  if (!ServerSettings::configure(o.serverURL, &serverError)) {
+    std::cerr << "kelvor: " << serverError << "\n";
+    return 2;
+  }
   AppSettings::setWebsiteURL(o.websiteURL);
   AppSettings::setBrivvleURL(o.brivvleURL);
   int status = o.headless ? runHeadless(o) : runWindow(o);
   // Waits for decoding and encoding threads still at work.
   platform::AudioEngine::instance().shutdown();
+  ServerSettings::shutdown();
   return status;
 }

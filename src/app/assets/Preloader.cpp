@@ -28,7 +28,8 @@ std::string errorText(Event& e, const std::string& fallback) {
 }  // namespace
 
 Preloader::Preloader()
-    : xml_(std::make_unique<pugi::xml_document>()), poll_(platform::make<platform::Timer>(kPollMs)) {
+    : xml_(std::make_unique<pugi::xml_document>()),
+      poll_(platform::make<platform::Timer>(kPollMs)) {
   pollSub_ = poll_->on(platform::Timer::TIMER, [this](Event&) { doTick(); });
 }
 
@@ -76,8 +77,7 @@ void Preloader::doXMLComplete() {
   if (xmlCompleted_ == xmlExpected_) dispatch(XML_LOAD_COMPLETE);
 }
 
-Ref<platform::Sound> Preloader::loadSound(const std::string& address,
-                                          Ref<platform::Sound> sound) {
+Ref<platform::Sound> Preloader::loadSound(const std::string& address, Ref<platform::Sound> sound) {
   if (!sound) sound = platform::make<platform::Sound>();
   ++started_;
   const std::string url = baseDir + address;

@@ -17,10 +17,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Subscription.h"

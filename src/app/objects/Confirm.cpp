@@ -20,8 +20,12 @@ Confirm::Confirm(const std::string& message) : Alert(message, false, false) {
 
 Confirm::~Confirm() = default;
 
-void Confirm::doYesClick() { answer(KVEvent::COMPLETE); }
-void Confirm::doNoClick() { answer(KVEvent::CANCEL); }
+void Confirm::doYesClick() {
+  answer(KVEvent::COMPLETE);
+}
+void Confirm::doNoClick() {
+  answer(KVEvent::CANCEL);
+}
 
 void Confirm::answer(const char* type) {
   if (closed()) return;

@@ -8,7 +8,9 @@ using namespace platform;
 
 namespace {
 // The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+Stage* rootStage() {
+  return Stage::current();
+}
 }  // namespace
 
 Draggable::Draggable(const std::string& symbolName) {

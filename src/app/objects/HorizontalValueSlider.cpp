@@ -14,7 +14,9 @@ using namespace platform;
 
 namespace {
 // The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+Stage* rootStage() {
+  return Stage::current();
+}
 
 std::string numberText(double n) {
   std::ostringstream s;
@@ -42,8 +44,12 @@ HorizontalValueSlider::HorizontalValueSlider(const std::string& title) {
 
 HorizontalValueSlider::~HorizontalValueSlider() = default;
 
-double HorizontalValueSlider::trackLength() const { return std::trunc(0.7 * drawnW_); }
-double HorizontalValueSlider::trackLeft() const { return drawnW_ / 2 - trackLength() / 2; }
+double HorizontalValueSlider::trackLength() const {
+  return std::trunc(0.7 * drawnW_);
+}
+double HorizontalValueSlider::trackLeft() const {
+  return drawnW_ / 2 - trackLength() / 2;
+}
 
 void HorizontalValueSlider::draw() {
   const double W = drawnW_, H = drawnH_, b = borderWidth;
@@ -55,10 +61,10 @@ void HorizontalValueSlider::draw() {
   g.endFill();
   // The frame: four trapezoids from the outer corners to the inner ones.
   const Point sides[4][4] = {
-      {{0, 0}, {b, b}, {b, H - b}, {0, H}},              // left
-      {{0, 0}, {W, 0}, {W - b, b}, {b, b}},              // top
-      {{W, 0}, {W, H}, {W - b, H - b}, {W - b, b}},      // right
-      {{0, H}, {b, H - b}, {W - b, H - b}, {W, H}},      // bottom
+      {{0, 0}, {b, b}, {b, H - b}, {0, H}},          // left
+      {{0, 0}, {W, 0}, {W - b, b}, {b, b}},          // top
+      {{W, 0}, {W, H}, {W - b, H - b}, {W - b, b}},  // right
+      {{0, H}, {b, H - b}, {W - b, H - b}, {W, H}},  // bottom
   };
   for (const auto& q : sides) {
     g.beginFill(Utils::colorValue(borderColor));

@@ -12,7 +12,9 @@ using namespace platform;
 namespace objects {
 namespace {
 // The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+Stage* rootStage() {
+  return Stage::current();
+}
 }  // namespace
 
 Knob::Knob(const std::string& symbolName) {
@@ -32,7 +34,9 @@ void Knob::setLevel(double value) {
   dispatch(PAN_CHANGE);
 }
 
-double Knob::pointerY() const { return parent() ? parent()->mouseY() : 0; }
+double Knob::pointerY() const {
+  return parent() ? parent()->mouseY() : 0;
+}
 
 void Knob::doMouseDown() {
   if (destroyed_) return;

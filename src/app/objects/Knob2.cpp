@@ -12,7 +12,9 @@ using namespace platform;
 
 namespace {
 // The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+Stage* rootStage() {
+  return Stage::current();
+}
 }  // namespace
 
 Knob2::Knob2() {
@@ -40,9 +42,13 @@ void Knob2::draw() {
   g.endFill();
 }
 
-double Knob2::level() const { return (rotation() + lockDegrees) / (2.0 * lockDegrees); }
+double Knob2::level() const {
+  return (rotation() + lockDegrees) / (2.0 * lockDegrees);
+}
 
-void Knob2::setLevel(double value) { setRotation(-lockDegrees + value * 2.0 * lockDegrees); }
+void Knob2::setLevel(double value) {
+  setRotation(-lockDegrees + value * 2.0 * lockDegrees);
+}
 
 void Knob2::setWidth(double w) {
   diameter_ = w;

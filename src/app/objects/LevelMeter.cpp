@@ -26,9 +26,10 @@ void LevelMeter::setLevel(double value) {
   g.lineStyle(lineSize, line);
   for (int i = 0; i < n; ++i) {
     const bool on = i < lit_;
-    const std::string& colour = i < greenSteps                 ? (on ? greenOnColor : greenOffColor)
-                                : i < greenSteps + yellowSteps ? (on ? yellowOnColor : yellowOffColor)
-                                                               : (on ? redOnColor : redOffColor);
+    const std::string& colour = i < greenSteps ? (on ? greenOnColor : greenOffColor)
+                                : i < greenSteps + yellowSteps
+                                    ? (on ? yellowOnColor : yellowOffColor)
+                                    : (on ? redOnColor : redOffColor);
     g.beginFill(Utils::colorValue(colour));
     g.drawRect(0, (n - i) * (stepHeight + verticalSpacing), stepWidth, stepHeight);
     g.endFill();

@@ -16,8 +16,7 @@ NumberSelector::NumberSelector(const std::string& symbolName) {
   }
   btnUp_ = takeButton("btnUp");
   btnDown_ = takeButton("btnDown");
-  if (btnUp_)
-    upSub_ = btnUp_->on(RapidFireButton::BTN_CLICKED, [this](Event&) { step(kUpStep); });
+  if (btnUp_) upSub_ = btnUp_->on(RapidFireButton::BTN_CLICKED, [this](Event&) { step(kUpStep); });
   if (btnDown_)
     downSub_ = btnDown_->on(RapidFireButton::BTN_CLICKED, [this](Event&) { step(-kDownStep); });
   show();
@@ -33,7 +32,7 @@ Ref<RapidFireButton> NumberSelector::takeButton(const std::string& name) {
   if (!placed || !placed->parent()) return nullptr;
   Container* holder = placed->parent();
   auto button = make<RapidFireButton>(placed->symbolName().empty() ? "RapidFireButton"
-                                                                    : placed->symbolName());
+                                                                   : placed->symbolName());
   button->setName(name);
   button->setPosition(placed->x(), placed->y());
   button->setScaleX(placed->scaleX());

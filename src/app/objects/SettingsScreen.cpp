@@ -241,7 +241,9 @@ void SettingsScreen::resize() {
       rowHeight += r.inputText->height();
     }
     if (r.description) {
-      double w = W - x - rightKeep;
+      // Measured from where the field shows (on a whole pixel), so that its right edge
+      // stays clear of CLOSE.
+      double w = W - KVClip::snap(x) - rightKeep;
       double dy = y;
       if (w < kMinDescriptionEms * fontSize && x > kMargin) {
         // No room beside the controls: below them, across the row.

@@ -172,8 +172,9 @@ void Tracer::build() {
   resizeHandle_->setName("resizeHandle");
   {
     Graphics& g = resizeHandle_->graphics();
-    const double c = kButtonSize / 2, half = 4 / std::numbers::sqrt2;  // 8 long, at 45°
-    const double step = 4 / std::numbers::sqrt2;                       // 4 apart
+    // Three strokes 8 long at 45°, 4 apart, drawn toward the corner they pull.
+    const double c = kButtonSize / 2 + 1.5, half = 4 / std::numbers::sqrt2;
+    const double step = 4 / std::numbers::sqrt2;
     g.lineStyle(3, kGlyphColor);
     for (int k = -1; k <= 1; ++k) {
       const double cx = c + k * step, cy = c + k * step;

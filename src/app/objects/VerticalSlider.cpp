@@ -11,7 +11,9 @@ using namespace platform;
 
 namespace {
 // The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+Stage* rootStage() {
+  return Stage::current();
+}
 }  // namespace
 
 VerticalSlider::VerticalSlider(const std::string& symbolName) {

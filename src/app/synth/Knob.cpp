@@ -38,7 +38,9 @@ void Knob::setLevel(double v) {
   if (inside_) inside_->setRotation(startingDegrees + level_ * range);
 }
 
-Rect Knob::artBox() const { return art_ ? art_->documentRect() : Rect{}; }
+Rect Knob::artBox() const {
+  return art_ ? art_->documentRect() : Rect{};
+}
 
 void Knob::listenOnStage() {
   Stage* s = stage();
@@ -52,7 +54,9 @@ void Knob::doMouseDown() {
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDrag(); });
 }
 
-void Knob::doDrag() { setLevel(startingLevel_ + (yO_ - mouseY()) * sensitivity); }
+void Knob::doDrag() {
+  setLevel(startingLevel_ + (yO_ - mouseY()) * sensitivity);
+}
 
 void Knob::doMouseUp() {
   if (!frameSub_.active()) return;

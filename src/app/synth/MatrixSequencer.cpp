@@ -19,7 +19,9 @@ double MatrixSequencer::columnX(int step) {
   return xO + noteWidth * (step + 1) + std::floor(step / 4.0);
 }
 
-double MatrixSequencer::rowY(int row) { return yO + noteHeight * row; }
+double MatrixSequencer::rowY(int row) {
+  return yO + noteHeight * row;
+}
 
 MatrixSequencer::MatrixSequencer() {
   setName("sequencer");
@@ -100,7 +102,8 @@ void MatrixSequencer::doNotePress(int step, int note) {
 void MatrixSequencer::doLoopPointClick(int step) {
   if (step < 0 || step >= kSteps) return;
   currentMaxSteps_ = step + 1;
-  for (int s = 0; s < static_cast<int>(loopMCArray_.size()); ++s) loopMCArray_[s]->setAlpha(s <= step ? kActiveLoopAlpha : 0);
+  for (int s = 0; s < static_cast<int>(loopMCArray_.size()); ++s)
+    loopMCArray_[s]->setAlpha(s <= step ? kActiveLoopAlpha : 0);
 }
 
 MatrixSequencer::StepNote MatrixSequencer::stepNote(int step) const {
@@ -109,8 +112,7 @@ MatrixSequencer::StepNote MatrixSequencer::stepNote(int step) const {
 }
 
 NoteCell* MatrixSequencer::cell(int step, int note) const {
-  if (step < 0 || step >= static_cast<int>(noteArrayGraphics_.size()) || note < 0 ||
-      note >= kNotes)
+  if (step < 0 || step >= static_cast<int>(noteArrayGraphics_.size()) || note < 0 || note >= kNotes)
     return nullptr;
   return noteArrayGraphics_[step][note].get();
 }

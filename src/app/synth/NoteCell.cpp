@@ -13,8 +13,12 @@ NoteCell::NoteCell(int step, int note) : step_(step), note_(note) {
   draw(false);
 }
 
-void NoteCell::drawOn() { draw(true); }
-void NoteCell::drawOff() { draw(false); }
+void NoteCell::drawOn() {
+  draw(true);
+}
+void NoteCell::drawOff() {
+  draw(false);
+}
 
 void NoteCell::draw(bool on) {
   // The grid redraws every cell on each change; a cell that already shows the state costs

@@ -20,7 +20,9 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180;
 
 // Half up: 2.5 → 3, −2.5 → −2.
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
+double roundHalfUp(double v) {
+  return std::floor(v + 0.5);
+}
 
 // The screen's object of that name as a T, or null.
 template <class T>
@@ -92,8 +94,7 @@ Synthesizer::Synthesizer() {
   btnStop_->setVisible(false);
   subs_.push_back(btnStop_->on(MouseEvent::CLICK, [this](Event&) { doStopClick(); }));
   subs_.push_back(btnPlay_->on(MouseEvent::CLICK, [this](Event&) { doPlayClick(); }));
-  subs_.push_back(
-      stepperTempo_->on(NumericStepper::CHANGE, [this](Event&) { setStepLength(); }));
+  subs_.push_back(stepperTempo_->on(NumericStepper::CHANGE, [this](Event&) { setStepLength(); }));
 }
 
 Synthesizer::~Synthesizer() = default;

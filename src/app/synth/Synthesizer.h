@@ -33,8 +33,7 @@ class Synthesizer : public KVClip {
   static constexpr int kBlockFrames = 2048;
   static constexpr double kSequencerX = 0, kSequencerY = 260;
   // Start levels of the knobs.
-  static constexpr double kStartVolume = 0.1, kStartPitch = 0.5, kStartRate = 0,
-                          kStartDepth = 0;
+  static constexpr double kStartVolume = 0.1, kStartPitch = 0.5, kStartRate = 0, kStartDepth = 0;
   // Shown in txtFormula until the first block replaces it.
   static constexpr const char* kFormulaHint =
       "Place notes on the grid and press Play: the formula in use shows here.";

@@ -6,7 +6,9 @@ using namespace platform;
 
 namespace ui {
 
-ListBox::ListBox() : ScrollContainer("000000", 0) { bottomMargin_ = 0; }
+ListBox::ListBox() : ScrollContainer("000000", 0) {
+  bottomMargin_ = 0;
+}
 
 ListBox::~ListBox() = default;
 

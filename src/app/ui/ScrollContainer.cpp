@@ -14,11 +14,15 @@ using namespace platform;
 namespace ui {
 namespace {
 // The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() { return Stage::current(); }
+Stage* rootStage() {
+  return Stage::current();
+}
 
 // Raised to at least lo, then lowered to at most 0: content smaller than the viewport
 // (lo > 0) therefore stays at 0.
-double clampScroll(double v, double lo) { return std::min(std::max(v, lo), 0.0); }
+double clampScroll(double v, double lo) {
+  return std::min(std::max(v, lo), 0.0);
+}
 }  // namespace
 
 ScrollContainer::ScrollContainer(const std::string& backgroundColor, double backgroundAlpha) {
@@ -37,9 +41,8 @@ ScrollContainer::ScrollContainer(const std::string& backgroundColor, double back
   mask_->setHeight(0);
 
   pressSub_ = on(MouseEvent::MOUSE_DOWN, [this](Event&) { doMouseDown(); });
-  wheelSub_ = on(MouseEvent::MOUSE_WHEEL, [this](Event& e) {
-    doMouseWheel(static_cast<MouseEvent&>(e).delta);
-  });
+  wheelSub_ = on(MouseEvent::MOUSE_WHEEL,
+                 [this](Event& e) { doMouseWheel(static_cast<MouseEvent&>(e).delta); });
 }
 
 ScrollContainer::~ScrollContainer() = default;
@@ -93,24 +96,34 @@ KVTextField& ScrollContainer::ensureTextField() {
   return *textField_;
 }
 
-void ScrollContainer::setText(const std::string& text) { ensureTextField().setText(text); }
+void ScrollContainer::setText(const std::string& text) {
+  ensureTextField().setText(text);
+}
 void ScrollContainer::setHtmlText(const std::string& html) {
   ensureTextField().setHtmlText(html);
 }
-void ScrollContainer::setMultiline(bool v) { ensureTextField().setMultiline(v); }
+void ScrollContainer::setMultiline(bool v) {
+  ensureTextField().setMultiline(v);
+}
 void ScrollContainer::setWordwrap(bool v) {
   ensureTextField().setWordWrap(v);
   layoutTextField();
 }
-void ScrollContainer::setSelectable(bool v) { ensureTextField().setSelectable(v); }
+void ScrollContainer::setSelectable(bool v) {
+  ensureTextField().setSelectable(v);
+}
 
 void ScrollContainer::setFontColor(const std::string& colour) {
   Utils::textfieldColor(ensureTextField(), colour);
 }
 
-void ScrollContainer::setFontSize(int size) { Utils::fontSize(ensureTextField(), size); }
+void ScrollContainer::setFontSize(int size) {
+  Utils::fontSize(ensureTextField(), size);
+}
 
-void ScrollContainer::reset() { content_->setY(0); }
+void ScrollContainer::reset() {
+  content_->setY(0);
+}
 
 void ScrollContainer::scrollTo(double x, double y) {
   double nx = scrollX ? x : content_->x();

@@ -46,8 +46,8 @@ void Preloader::loadXML(const std::string& address, std::optional<Variables> var
   auto entry = std::make_unique<XMLEntry>();
   entry->loader = platform::make<platform::UrlLoader>();
   platform::UrlLoader* loader = entry->loader.get();
-  entry->subs.push_back(loader->on(platform::UrlLoader::COMPLETE,
-                                   [this, loader](Event&) { doXMLComplete(loader); }));
+  entry->subs.push_back(
+      loader->on(platform::UrlLoader::COMPLETE, [this, loader](Event&) { doXMLComplete(loader); }));
   entry->subs.push_back(loader->on(platform::UrlLoader::ERROR, [this, loader](Event& e) {
     doXMLError("cannot load " + loader->url() + ": " + errorText(e, loader->errorText()));
   }));
@@ -95,8 +95,7 @@ const pugi::xml_document& Preloader::xml() const {
   return *xmlList_.front()->doc;
 }
 
-Ref<platform::Sound> Preloader::loadSound(const std::string& address,
-                                          Ref<platform::Sound> sound) {
+Ref<platform::Sound> Preloader::loadSound(const std::string& address, Ref<platform::Sound> sound) {
   if (!sound) sound = platform::make<platform::Sound>();
   auto entry = std::make_unique<MediaEntry>();
   entry->sound = sound;

@@ -16,10 +16,9 @@
 
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Subscription.h"

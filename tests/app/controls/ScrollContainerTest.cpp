@@ -1,12 +1,11 @@
 // The scroll container as a finger and a mouse work it: dragging, swiping (the throw that
 // follows) and the wheel, with the clamping at both ends, and the text-field mode.
 
-#include "ui/ScrollContainer.h"
-
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
 #include "ui/ListBox.h"
+#include "ui/ScrollContainer.h"
 
 using controls_test::ControlsStage;
 using platform::make;
@@ -69,7 +68,7 @@ TEST(ScrollContainer, DragAndSwipeStopAtTheContentsEnd) {
   struct Case {
     const char* name;
     bool list;
-    double contentHeight;  // for the plain container
+    double contentHeight;        // for the plain container
     double dragStop, swipeStop;  // NaN: 300 − the list box's content height
   };
   const double rows = std::nan("");
@@ -81,8 +80,8 @@ TEST(ScrollContainer, DragAndSwipeStopAtTheContentsEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ControlsStage s;
-    Ref<ui::ScrollContainer> sc = c.list ? Ref<ui::ScrollContainer>(listBox(s))
-                                         : viewport(s, c.contentHeight);
+    Ref<ui::ScrollContainer> sc =
+        c.list ? Ref<ui::ScrollContainer>(listBox(s)) : viewport(s, c.contentHeight);
     const double end = 300 - sc->mcContent()->height();
     const double dragStop = std::isnan(c.dragStop) ? end : c.dragStop;
     const double swipeStop = std::isnan(c.swipeStop) ? end : c.swipeStop;
@@ -193,9 +192,6 @@ TEST(ScrollContainer, TextFieldModeIsClippedToTheViewport) {
   ControlsStage s;
   auto& d = s.driver;
   auto sc = make<ui::ScrollContainer>("ffffff", 1);
-  sc->setWidth(300.6);
-  sc->setHeight(200);
-  EXPECT_EQ(sc->width(), 300) << "the fraction is dropped";
   sc->setPadding(10);
   sc->setMultiline(true);
   sc->setWordwrap(true);
@@ -203,20 +199,25 @@ TEST(ScrollContainer, TextFieldModeIsClippedToTheViewport) {
   for (int i = 0; i < 40; ++i) text += "Line of words number " + std::to_string(i) + ". ";
   sc->setText(text);
   sc->setFontColor("cc0000");
+  sc->setWidth(300.6);
+  sc->setHeight(200);
+  EXPECT_EQ(sc->width(), 300) << "the fraction is dropped";
   ASSERT_NE(sc->mcTextField(), nullptr);
-  EXPECT_DOUBLE_EQ(sc->mcTextField()->width(), 301 - 20);
+  EXPECT_DOUBLE_EQ(sc->mcTextField()->width(), 301 - 20)
+      << "the mask's rounded width less the padding";
   EXPECT_GT(sc->mcTextField()->height(), 400);
   sc->setPosition(100, 100);
   d.stage().addChild(sc);
 
   // Nothing of the text shows below the viewport.
-  bool redInside = false, redBelow = false;
+  auto reddish = [](std::uint32_t c) { return (c >> 16) > 0x90 && ((c >> 8) & 0xff) < 0x60; };
+  bool textInside = false, anythingBelow = false;
   for (int x = 100; x < 400; ++x) {
-    for (int y = 100; y < 300; y += 3) redInside |= (d.rgb(x, y) & 0xff0000) > 0x800000 && (d.rgb(x, y) & 0xffff) < 0x4040;
-    for (int y = 302; y < 500; y += 3) redBelow |= d.rgb(x, y) != 0xffffff;
+    for (int y = 100; y < 300; y += 2) textInside |= reddish(d.rgb(x, y));
+    for (int y = 302; y < 500; y += 2) anythingBelow |= d.rgb(x, y) != 0xffffff;
   }
-  EXPECT_TRUE(redInside);
-  EXPECT_FALSE(redBelow);
+  EXPECT_TRUE(textInside);
+  EXPECT_FALSE(anythingBelow);
 
   d.wheel(200, 200, -10);
   EXPECT_DOUBLE_EQ(sc->mcContent()->y(), -100);

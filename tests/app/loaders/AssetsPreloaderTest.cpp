@@ -29,9 +29,8 @@ struct Watcher {
   void watch(Preloader& p) {
     for (const char* type : {Preloader::LOAD_COMPLETE, Preloader::XML_LOAD_COMPLETE})
       subs.push_back(p.on(type, [this, type](Event&) { times[type].push_back(driver.now()); }));
-    subs.push_back(p.on(KVEvent::ERROR, [this](Event& e) {
-      errors.push_back(static_cast<KVEvent&>(e).message);
-    }));
+    subs.push_back(p.on(KVEvent::ERROR,
+                        [this](Event& e) { errors.push_back(static_cast<KVEvent&>(e).message); }));
   }
   void watch(Sound& s) {
     subs.push_back(s.on(Event::COMPLETE, [this](Event&) { lastSoundAt = driver.now(); }));
@@ -160,8 +159,8 @@ TEST_F(AssetsPreloaderTest, ResetCallsOffACompletionStillPending) {
 }
 
 TEST_F(AssetsPreloaderTest, XmlLoadsAnswerWithTheDocumentOrAnError) {
-  const std::string fileUrl =
-      platform::Files::fileUrl(writeFile("catalog.xml", "<catalog><song name=\"Local\"/></catalog>"));
+  const std::string fileUrl = platform::Files::fileUrl(
+      writeFile("catalog.xml", "<catalog><song name=\"Local\"/></catalog>"));
   struct Case {
     const char* name;
     std::string address;

@@ -51,17 +51,18 @@ class LoaderServer {
     server_.Get(R"(/mp3/[a-z0-9]+\.mp3)", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(mp3_, "audio/mpeg");
     });
-    server_.Get(R"(/gate/([a-z0-9]+))", [this](const httplib::Request& req, httplib::Response& res) {
-      waitOpen(req.matches[1]);
-      if (req.has_param("fail")) {
-        res.status = 404;
-        res.set_content("gone", "text/plain");
-      } else if (req.has_param("xml")) {
-        res.set_content("<gate name=\"" + req.matches[1].str() + "\"/>", "text/xml");
-      } else {
-        res.set_content(mp3_, "audio/mpeg");
-      }
-    });
+    server_.Get(R"(/gate/([a-z0-9]+))",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                  waitOpen(req.matches[1]);
+                  if (req.has_param("fail")) {
+                    res.status = 404;
+                    res.set_content("gone", "text/plain");
+                  } else if (req.has_param("xml")) {
+                    res.set_content("<gate name=\"" + req.matches[1].str() + "\"/>", "text/xml");
+                  } else {
+                    res.set_content(mp3_, "audio/mpeg");
+                  }
+                });
     server_.Get("/garbage.mp3", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(20000, 'z'), "audio/mpeg");
     });

@@ -110,11 +110,10 @@ TEST_F(ServerSettingsTest, WithNothingGivenTheEmbeddedServerServesTheApp) {
   std::vector<platform::Subscription> subs;
   auto catalog = platform::make<assets::Preloader>();
   bool catalogDone = false;
-  subs.push_back(catalog->on(assets::Preloader::XML_LOAD_COMPLETE,
-                             [&](Event&) { catalogDone = true; }));
-  subs.push_back(catalog->on(KVEvent::ERROR, [&](Event& e) {
-    errors.push_back(static_cast<KVEvent&>(e).message);
-  }));
+  subs.push_back(
+      catalog->on(assets::Preloader::XML_LOAD_COMPLETE, [&](Event&) { catalogDone = true; }));
+  subs.push_back(catalog->on(
+      KVEvent::ERROR, [&](Event& e) { errors.push_back(static_cast<KVEvent&>(e).message); }));
   catalog->loadXML(base + "/xml/allLoopMixers.php");
   ASSERT_TRUE(driver.runUntil([&] { return catalogDone || !errors.empty(); }));
   ASSERT_TRUE(errors.empty()) << errors[0];
@@ -126,10 +125,10 @@ TEST_F(ServerSettingsTest, WithNothingGivenTheEmbeddedServerServesTheApp) {
 
   auto songLoader = platform::make<assets::Preloader>();
   bool songDone = false;
-  subs.push_back(songLoader->on(assets::Preloader::LOAD_COMPLETE, [&](Event&) { songDone = true; }));
-  subs.push_back(songLoader->on(KVEvent::ERROR, [&](Event& e) {
-    errors.push_back(static_cast<KVEvent&>(e).message);
-  }));
+  subs.push_back(
+      songLoader->on(assets::Preloader::LOAD_COMPLETE, [&](Event&) { songDone = true; }));
+  subs.push_back(songLoader->on(
+      KVEvent::ERROR, [&](Event& e) { errors.push_back(static_cast<KVEvent&>(e).message); }));
   auto sound = songLoader->loadSound(loops + "/" + track.child("url").text().get());
   songLoader->listen();
   ASSERT_TRUE(driver.runUntil([&] { return songDone; }));

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,18 @@
 namespace settings_test {
 
 // One run of the program: a stage and the app on it; the app ends with it.
-struct Run {
-  Run(int width, int height) : driver(width, height) {
+struct AppRun {
+  AppRun(int width, int height) : driver(width, height) {
     auto root = platform::make<kvApp::DocClassAndroid>(driver.stage());
     hub = root.get();
     driver.advance(20);
   }
-  ~Run() {
+  ~AppRun() {
     kvApp::DocClass::tearDown();
     SettingsScreen::resetForTests();
   }
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
+  AppRun(const AppRun&) = delete;
+  AppRun& operator=(const AppRun&) = delete;
 
   // The open privacy notices, bottom to top.
   std::vector<kvApp::PrivacyPolicyAlert*> notices() {
@@ -63,16 +64,19 @@ struct Run {
     driver.click(*screen().btnClose());
     driver.advance(20);
   }
-  // The row whose button carries this label (null when there is none).
+  // The row whose button carries this label. A missing row fails the test (by an
+  // exception, which the test framework reports) rather than crash the test program.
   const SettingsScreen::Row* rowLabelled(const std::string& label) {
     for (const auto& r : screen().rows())
       if (r.button && r.button->label()->text() == label) return &r;
-    return nullptr;
+    ADD_FAILURE() << "no row labelled " << label;
+    throw std::runtime_error("no row labelled " + label);
   }
   KVTextField* latencyField() {
     for (const auto& r : screen().rows())
       if (r.inputText) return r.inputText.get();
-    return nullptr;
+    ADD_FAILURE() << "no latency field";
+    throw std::runtime_error("no latency field");
   }
   platform::DisplayObject* topOfStage() {
     auto& s = driver.stage();

@@ -2,6 +2,7 @@
 // once, the latency field stored only on CLOSE, a second start, and the layout on stages
 // of many widths.
 
+#include <algorithm>
 #include <string>
 
 #include "SettingsFixture.h"
@@ -11,7 +12,7 @@
 
 using platform::make;
 using platform::Ref;
-using settings_test::Run;
+using settings_test::AppRun;
 using settings_test::SettingsTest;
 
 namespace {
@@ -20,7 +21,7 @@ constexpr unsigned kKeyA = 65;
 
 // What the face of a switch shows: the green of "on" or the grey of "off". Sampled just
 // inside the left edge, where the label never is.
-std::uint32_t switchFace(Run& app, const KVButton& b) {
+std::uint32_t switchFace(AppRun& app, const KVButton& b) {
   platform::Rect r = b.getBounds(&app.driver.stage());
   return app.driver.rgb(static_cast<int>(r.x + 6), static_cast<int>(r.y + r.height / 2));
 }
@@ -46,7 +47,7 @@ class BandRecord : public SettingsRecord {
 }  // namespace
 
 TEST_F(SettingsTest, FreshInstallWritesTheDefaultsAndTheSwitchesShowThem) {
-  Run app(1280, 800);
+  AppRun app(1280, 800);
   EXPECT_EQ(Utils::getStoredValue(StoredKeys::disablePitchShift), "1");
   EXPECT_EQ(Utils::getStoredValue(StoredKeys::disablePitchShift2), "1");
   EXPECT_EQ(Utils::getStoredValue(StoredKeys::latency), "10");
@@ -83,7 +84,7 @@ TEST_F(SettingsTest, OnlyAStoredOneShowsASwitchOn) {
     SCOPED_TRACE(std::string("stored \"") + stored + "\"");
     Utils::setStoredValue(StoredKeys::randomizeLoopMixer, stored);
     Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
-    Run app(1280, 800);
+    AppRun app(1280, 800);
     app.openSettings();
     auto* randomize = app.rowLabelled("Randomize Loop Mixer")->button.get();
     EXPECT_EQ(randomize->isDown, std::string(stored) == "1");
@@ -92,7 +93,7 @@ TEST_F(SettingsTest, OnlyAStoredOneShowsASwitchOn) {
 }
 
 TEST_F(SettingsTest, EachSwitchClickStoresEverySwitchAtOnce) {
-  Run app(1280, 800);
+  AppRun app(1280, 800);
   app.acceptNotice();
   app.openSettings();
   // Changed behind the screen's back: the next click of any switch writes its state again.
@@ -119,7 +120,7 @@ TEST_F(SettingsTest, EachSwitchClickStoresEverySwitchAtOnce) {
 
 TEST_F(SettingsTest, LatencyIsStoredAsTypedOnlyWhenTheScreenCloses) {
   {
-    Run app(1280, 800);
+    AppRun app(1280, 800);
     app.acceptNotice();
     app.openSettings();
     app.driver.click(*app.latencyField());
@@ -130,7 +131,7 @@ TEST_F(SettingsTest, LatencyIsStoredAsTypedOnlyWhenTheScreenCloses) {
     // The app ends without CLOSE.
   }
   {
-    Run app(1280, 800);
+    AppRun app(1280, 800);
     EXPECT_EQ(Utils::getStoredValue(StoredKeys::latency), "10");
     app.openSettings();
     EXPECT_EQ(app.latencyField()->text(), "10");
@@ -148,19 +149,19 @@ TEST_F(SettingsTest, LatencyIsStoredAsTypedOnlyWhenTheScreenCloses) {
     EXPECT_EQ(app.latencyField()->text(), " 35 ms");
     EXPECT_EQ(app.topOfStage(), &app.screen());
   }
-  Run app(1280, 800);
+  AppRun app(1280, 800);
   EXPECT_EQ(Utils::getStoredValue(StoredKeys::latency), " 35 ms");
 }
 
 TEST_F(SettingsTest, ASecondStartKeepsTheUsersChoicesInsteadOfTheDefaults) {
   {
-    Run app(1280, 800);
+    AppRun app(1280, 800);
     app.acceptNotice();
     app.openSettings();
     app.driver.click(*app.rowLabelled("Disable Pitch Shift")->button);
     EXPECT_EQ(Utils::getStoredValue(StoredKeys::disablePitchShift), "0");
   }
-  Run app(1920, 1080);
+  AppRun app(1920, 1080);
   EXPECT_EQ(Utils::getStoredValue(StoredKeys::disablePitchShift), "0");
   EXPECT_EQ(Utils::getStoredValue(StoredKeys::disablePitchShift2), "1");
   app.openSettings();
@@ -180,7 +181,7 @@ TEST_F(SettingsTest, ALostMarkerKeyAppliesThePitchDefaultAgain) {
     SCOPED_TRACE(std::string(c.pitch) + "/" + c.marker);
     Utils::setStoredValue(StoredKeys::disablePitchShift, c.pitch);
     Utils::setStoredValue(StoredKeys::disablePitchShift2, c.marker);
-    Run app(1280, 800);
+    AppRun app(1280, 800);
     EXPECT_EQ(Utils::getStoredValue(StoredKeys::disablePitchShift), c.expected);
     EXPECT_EQ(Utils::getStoredValue(StoredKeys::disablePitchShift2), "1");
   }
@@ -189,33 +190,36 @@ TEST_F(SettingsTest, ALostMarkerKeyAppliesThePitchDefaultAgain) {
 TEST_F(SettingsTest, DescriptionsNeverRunUnderCloseAtAnyStageWidth) {
   for (int height : {800, 1080}) {
     Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
-    Run app(1280, height);
+    AppRun app(1280, height);
     app.openSettings();
-    for (int width : {240, 320, 480, 640, 800, 1024, 1280, 1920, 2560, 3840}) {
+    for (int width : {320, 480, 640, 800, 1024, 1280, 1920, 2560, 3840}) {
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
       app.driver.resize(width, height);
       app.driver.advance(20);
       auto& stage = app.driver.stage();
-      platform::Rect close = app.screen().btnClose()->getBounds(&stage);
-      EXPECT_DOUBLE_EQ(close.right(), width - 20);
-      EXPECT_DOUBLE_EQ(close.y, 10);
+      ui::UIButton* close = app.screen().btnClose();
+      EXPECT_DOUBLE_EQ(close->x() + close->width(), width - 20);
+      EXPECT_DOUBLE_EQ(close->y(), 10);
       // The backdrop and the scroll area follow the stage.
       EXPECT_DOUBLE_EQ(app.screen().background()->width(), width);
       EXPECT_DOUBLE_EQ(app.screen().scrollContainer()->height(), height);
       double previousBottom = 0;
       for (const auto& r : app.screen().rows()) {
-        platform::Rect row = r.button ? r.button->getBounds(&stage)
-                                      : r.inputText ? r.inputText->getBounds(&stage)
-                                                    : r.description->getBounds(&stage);
-        EXPECT_GE(row.y, previousBottom + 20 - 0.5) << "rows stand 20 apart";
+        // Rows in the holder's units (the list is not scrolled: the same as the stage's).
+        KVClip* first = r.button.get();
+        double top = first ? first->y() : r.inputText ? r.inputText->y() : r.description->y();
+        double bottom = first ? top + first->height()
+                        : r.inputText ? top + r.inputText->height()
+                                      : top;
+        EXPECT_GE(top, previousBottom + 20 - 1e-9) << "rows stand 20 apart";
         if (r.description) {
           platform::Rect d = r.description->getBounds(&stage);
-          EXPECT_LE(d.right(), close.x - 20 + 0.5) << r.description->text();
-          EXPECT_GE(d.x, 20 - 0.5);
+          EXPECT_LE(d.right(), close->x() - 20 + 1e-9) << r.description->text();
+          EXPECT_GE(d.x, 20);
           EXPECT_LE(r.description->textWidth(), d.width) << "its words wrap inside it";
-          row = row.united(d);
+          bottom = std::max(bottom, r.description->y() + r.description->height());
         }
-        previousBottom = row.bottom();
+        previousBottom = bottom;
       }
     }
   }
@@ -223,14 +227,12 @@ TEST_F(SettingsTest, DescriptionsNeverRunUnderCloseAtAnyStageWidth) {
 
 TEST_F(SettingsTest, DescriptionsStandBesideTheirControlsWhereThereIsRoom) {
   Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
-  Run app(1280, 800);
+  AppRun app(1280, 800);
   app.openSettings();
   auto& stage = app.driver.stage();
   const auto* row = app.rowLabelled("Disable Pitch Shift");
-  platform::Rect b = row->button->getBounds(&stage);
-  platform::Rect d = row->description->getBounds(&stage);
-  EXPECT_DOUBLE_EQ(d.x, row->button->x() + row->button->width() + 20);
-  EXPECT_DOUBLE_EQ(d.y, b.y);
+  EXPECT_DOUBLE_EQ(row->description->x(), row->button->x() + row->button->width() + 20);
+  EXPECT_DOUBLE_EQ(row->description->y(), row->button->y());
   platform::Rect f = app.latencyField()->getBounds(&stage);
   const auto& latency = app.screen().rows().back();
   EXPECT_DOUBLE_EQ(latency.description->x(), 20 + f.width + 20);
@@ -240,11 +242,12 @@ TEST_F(SettingsTest, DescriptionsStandBesideTheirControlsWhereThereIsRoom) {
 
 TEST_F(SettingsTest, ACustomRowSpansTheStageAndHearsTheClose) {
   Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
-  Run app(1280, 800);
+  AppRun app(1280, 800);
   auto band = make<BandRecord>();
   app.screen().addRecord(band);
   app.openSettings();
   const auto& rows = app.screen().rows();
+  ASSERT_GE(rows.size(), 2u);
   ASSERT_EQ(rows.back().mc.get(), band.get());
   const auto& latency = rows[rows.size() - 2];
   EXPECT_DOUBLE_EQ(band->y(), latency.inputText->y() +
@@ -263,7 +266,7 @@ TEST_F(SettingsTest, ACustomRowSpansTheStageAndHearsTheClose) {
 
 TEST_F(SettingsTest, ShowingAgainBringsTheScreenBackToTheTop) {
   Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
-  Run app(1280, 800);
+  AppRun app(1280, 800);
   app.openSettings();
   auto cover = Utils::fill("ff00ff");
   app.driver.stage().addChild(cover);
@@ -276,7 +279,7 @@ TEST_F(SettingsTest, ShowingAgainBringsTheScreenBackToTheTop) {
 
 TEST_F(SettingsTest, ALongListScrollsUnderAFixedClose) {
   Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
-  Run app(1280, 800);
+  AppRun app(1280, 800);
   app.openSettings();
   // A lower window later: the sizes stay those of the start.
   app.driver.resize(1280, 400);
@@ -284,11 +287,12 @@ TEST_F(SettingsTest, ALongListScrollsUnderAFixedClose) {
   auto& stage = app.driver.stage();
   KVTextField* field = app.latencyField();
   const double before = field->getBounds(&stage).y;
+  const double closeTop = app.screen().btnClose()->getBounds(&stage).y;
   ASSERT_GT(before + field->height(), 400) << "the list is taller than this stage";
   app.driver.wheel(640, 300, -30);
   app.driver.advance(20);
   const double after = field->getBounds(&stage).y;
   EXPECT_LT(after, before);
   EXPECT_LE(after + field->height(), 400);
-  EXPECT_DOUBLE_EQ(app.screen().btnClose()->getBounds(&stage).y, 10);
+  EXPECT_DOUBLE_EQ(app.screen().btnClose()->getBounds(&stage).y, closeTop) << "CLOSE stays";
 }

@@ -62,9 +62,7 @@ TEST(Knob, OvershootStaysAtTheLimitUntilThePointerComesBack) {
   KnobStage s;
   s.knob->setLevel(0.1);
   s.d.press(s.cx, s.cy);
-  const struct {
-    double up, level;
-  } path[] = {{120, 1}, {95, 1}, {80, 0.9}, {-30, 0}, {-5, 0.05}};
+  const struct { double up, level; } path[] = {{120, 1}, {95, 1}, {80, 0.9}, {-30, 0}, {-5, 0.05}};
   for (const auto& p : path) {
     s.dragTo(s.cx, s.cy - p.up);
     EXPECT_NEAR(s.knob->level(), p.level, 1e-9) << p.up << " up";

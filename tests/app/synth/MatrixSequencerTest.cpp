@@ -39,7 +39,7 @@ TEST(MatrixSequencer, GeometryFollowsTheGroupsOfFour) {
   const struct {
     int step;
     double x;
-  } cols[] = {{0, 26}, {3, 74}, {4, 91}, {7, 139}, {8, 156}, {31, 539}};
+  } cols[] = {{0, 26}, {3, 74}, {4, 91}, {7, 139}, {8, 156}, {31, 529}};
   for (const auto& c : cols) EXPECT_EQ(MatrixSequencer::columnX(c.step), c.x) << c.step;
   EXPECT_EQ(MatrixSequencer::rowY(0), 50);
   EXPECT_EQ(MatrixSequencer::rowY(12), 134);

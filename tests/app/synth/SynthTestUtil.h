@@ -27,7 +27,9 @@ inline double formulaHz(int n, int N = 12, double s = 0, double o = 0, double p 
 }
 
 // Phase advance per sample of a sine at hz, in radians.
-inline double phaseStep(double hz) { return 2 * std::numbers::pi * hz / kRate; }
+inline double phaseStep(double hz) {
+  return 2 * std::numbers::pi * hz / kRate;
+}
 
 // Frequency of the sine in x[begin, end): the least-squares fit of x[k−1] + x[k+1] =
 // 2 cos(w) x[k], which a pure sine obeys exactly.
@@ -68,7 +70,8 @@ inline double peak(const std::vector<double>& x, std::size_t begin = 0, std::siz
 // The sample that follows a and b (two samples of a sine whose phase grew by dPrev from a
 // to b) when the phase then grows by dNext.
 inline double nextSine(double a, double b, double dPrev, double dNext) {
-  const double cosPart = (b * std::cos(dPrev) - a) / std::sin(dPrev);  // amplitude × cos(phase at b)
+  const double cosPart =
+      (b * std::cos(dPrev) - a) / std::sin(dPrev);  // amplitude × cos(phase at b)
   return b * std::cos(dNext) + cosPart * std::sin(dNext);
 }
 

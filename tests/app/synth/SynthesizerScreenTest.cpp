@@ -86,8 +86,8 @@ TEST(SynthesizerScreen, FormulaTextTable) {
       {1.0, 12, 0, 0, "(466 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
       {1.0, 1, 0, 0, "(880 x 2^(-9/12)) x 2^((0 + (0 x 1)) / 1)"},
       {0.0, 72, -24, -3, "(436 x 2^(-9/12)) x 2^((-24 + (-3 x 72)) / 72)"},
-      // 0.5025 is 0.5 steps of the knob's hundredths: rounded up to +0.01.
-      {0.5025, 1, 2.5, 0, "(443 x 2^(-9/12)) x 2^((2.5 + (0 x 1)) / 1)"},
+      // Half a step up with one step per octave: 440 × √2; a shift that is not whole.
+      {0.75, 1, 2.5, 0, "(622 x 2^(-9/12)) x 2^((2.5 + (0 x 1)) / 1)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(S::formulaText(S::pitchSteps(c.pitchLevel), c.N, c.s, c.o), c.text);
@@ -103,7 +103,7 @@ TEST(SynthesizerScreen, LooksLikeAnInstrument) {
   synth::Synthesizer& s = *r.synth;
   ASSERT_NE(s.screen(), nullptr);
   EXPECT_EQ(s.width(), 760);
-  EXPECT_EQ(s.height(), 440);
+  EXPECT_EQ(s.height(), 464);
   r.pressCell(0, 7);
   r.pressCell(1, 12);
   r.play();

@@ -63,27 +63,30 @@ TEST(SynthesizerSound, ANotePlacedWhilePlayingSoundsWhenItsStepStarts) {
 }
 
 TEST(SynthesizerSound, TypedTempoSetsTheStepAndEndsALongStepAtOnce) {
-  Room r;
-  r.type(*r.synth->stepperTempo(), "100");
-  r.play();
-  EXPECT_EQ(r.synth->stepLength(), 13230);
-  r.pressCell(1, 7);
-  std::vector<double> x = r.pull(20 * 2048);
-  EXPECT_NEAR(estimateHz(x, 11100, 13230), formulaHz(36), 1e-3) << "step 0 still plays";
-  EXPECT_NEAR(estimateHz(x, 13230, 20000), formulaHz(43), 1e-3);
-
+  {
+    Room r;
+    r.type(*r.synth->stepperTempo(), "100");
+    r.pressCell(1, 7);
+    r.play();
+    EXPECT_EQ(r.synth->stepLength(), 13230);
+    std::vector<double> x = r.pull(20000);
+    EXPECT_NEAR(estimateHz(x, 11100, 13230), formulaHz(36), 1e-3) << "step 0 still plays";
+    EXPECT_NEAR(estimateHz(x, 13230, 20000), formulaHz(43), 1e-3);
+  }
   // Tempo 20 makes a step 66 150 samples long; once the tempo is raised past the position
   // reached, the step ends with the next sample computed.
+  Room r;
   r.type(*r.synth->stepperTempo(), "20");
-  r.pressCell(2, 12);
-  std::vector<double> y = r.pull(15 * 2048);  // all of it still step 1
-  EXPECT_NEAR(estimateHz(y, 0, y.size()), formulaHz(43), 1e-3);
+  r.pressCell(1, 12);
+  r.play();
+  std::vector<double> x = r.pull(15 * 2048);
+  EXPECT_NEAR(estimateHz(x, 0, x.size()), formulaHz(36), 1e-3);
   r.type(*r.synth->stepperTempo(), "300");
   EXPECT_EQ(r.synth->stepLength(), 4410);
-  std::vector<double> z = r.pull(2048);
-  const double g = phaseStep(formulaHz(43)), c = phaseStep(formulaHz(48));
-  EXPECT_NEAR(z[0], nextSine(y[y.size() - 2], y.back(), g, c), 1e-5);
-  EXPECT_NEAR(estimateHz(z, 0, z.size()), formulaHz(48), 1e-3);
+  std::vector<double> y = r.pull(4410);
+  const double c3 = phaseStep(formulaHz(36)), c4 = phaseStep(formulaHz(48));
+  EXPECT_NEAR(y[0], nextSine(x[x.size() - 2], x.back(), c3, c4), 1e-5);
+  EXPECT_NEAR(estimateHz(y, 0, y.size()), formulaHz(48), 1e-3);
 }
 
 TEST(SynthesizerSound, StopAndPlayRestartTheSequenceWithoutAPhaseJump) {
@@ -118,7 +121,7 @@ TEST(SynthesizerSound, OtherScalesFollowTheFormula) {
   const Case cases[] = {
       {"19", "0", "0", 19, 0, 0, "(440 x 2^(-9/12)) x 2^((0 + (0 x 19)) / 19)"},
       {"19", "3", "-1", 19, 3, -1, "(440 x 2^(-9/12)) x 2^((3 + (-1 x 19)) / 19)"},
-      // 2^(36 / 5) would be far above what 44.1 kHz can carry: two octaves down.
+      // 2^(36 / 5) octaves up would be far above what 44.1 kHz can carry: two down.
       {"5", "0", "-2", 5, 0, -2, "(440 x 2^(-9/12)) x 2^((0 + (-2 x 5)) / 5)"},
       {"12", "-7", "1", 12, -7, 1, "(440 x 2^(-9/12)) x 2^((-7 + (1 x 12)) / 12)"},
   };
@@ -128,12 +131,12 @@ TEST(SynthesizerSound, OtherScalesFollowTheFormula) {
     r.type(*r.synth->stepperSteps(), c.steps);
     r.type(*r.synth->stepperSemitone(), c.semitone);
     r.type(*r.synth->stepperOctave(), c.octave);
-    r.pressCell(1, 12);  // offset 48: an octave only when N is 12
+    r.pressCell(1, 2);  // offset 38: two steps of the N-step scale
     r.play();
     std::vector<double> x = r.pull(22050);
     EXPECT_EQ(r.synth->txtFormula()->text(), c.text);
     EXPECT_NEAR(estimateHz(x, 0, 11025), formulaHz(36, c.N, c.s, c.o), 2e-3);
-    EXPECT_NEAR(estimateHz(x, 11025, 22050), formulaHz(48, c.N, c.s, c.o), 2e-3);
+    EXPECT_NEAR(estimateHz(x, 11025, 22050), formulaHz(38, c.N, c.s, c.o), 2e-3);
   }
 }
 

@@ -1,0 +1,147 @@
+#!/bin/sh
+# End-to-end: the Computer Room in a real 1280x800 window on a private X server, with
+# SDL's disk audio driver writing what is played to a file. xdotool clicks Computer Room on
+# the home screen, then Play, then Stop; sox checks that the sound between Play and Stop is
+# dominated by 2093 Hz (the untouched grid's C at the start settings) and that nothing
+# follows Stop.
+#
+#   computer_room.sh KELVOR OUTDIR      screenshots, the sound and the program's log in OUTDIR
+#
+# Exit 0: passed, 1: failed, 77: a tool is missing (CTest reports the test as skipped).
+# Inside the X server a failure exits 3, so that it is told apart from xvfb-run's own.
+set -u
+
+W=1280 H=800
+BAR_COLOR=CCCCCC
+# Home row: five 260-unit buttons 280 apart, fitted into the stage width x 0.35 of its
+# height and centred; Computer Room is the first.
+HOME_ROW_W=1380 HOME_BTN=260
+# The Computer Room's screen: a 760 x 464 box fitted below the bar and centred; Play and
+# Stop share the point (512, 125) of it.
+ROOM_W=760 ROOM_H=464 PLAY_X=512 PLAY_Y=125
+EXPECT_HZ=2093 TOLERANCE_HZ=15
+
+if [ "${1:-}" != "--inside" ]; then
+  [ $# -eq 2 ] || { echo "usage: $0 KELVOR OUTDIR" >&2; exit 1; }
+  for tool in xvfb-run Xvfb xdotool import convert sox; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  [ -x "$1" ] || { echo "FAIL: no program at $1" >&2; exit 1; }
+  rm -rf "$2" && mkdir -p "$2" || exit 1
+  # xvfb-run -a can lose the race for a display number to a parallel run; the X server
+  # then fails to start (any status but the script's own 0 or 3), so try again.
+  for attempt in 1 2 3; do
+    xvfb-run -a -s "-screen 0 ${W}x${H}x24" sh "$0" --inside "$1" "$2"
+    status=$?
+    case $status in
+      0) exit 0 ;;
+      3) exit 1 ;;
+    esac
+    echo "xvfb-run ended with $status (attempt $attempt); retrying" >&2
+    sleep 1
+  done
+  echo "FAIL: could not start an X server" >&2
+  exit 1
+fi
+
+KELVOR=$2
+OUT=$3
+SOUND=$OUT/sound.raw
+pid=""
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- program log" >&2
+  cat "$OUT/kelvor.log" >&2 2>/dev/null
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 3
+}
+
+# The disk driver writes the device's stream (stereo 32-bit floats at 44.1 kHz) to a file,
+# at the pace of real time. Drawing in software, as in the window test.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SOUND"
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+"$KELVOR" --size ${W}x${H} --data-dir "$OUT/data" --cache-dir "$OUT/cache" \
+  --run-ms 60000 >"$OUT/kelvor.log" 2>&1 &
+pid=$!
+
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kelvor$' 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no Kelvor window appeared within 10 s"
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
+[ "$WIDTH" = $W ] && [ "$HEIGHT" = $H ] || fail "window is ${WIDTH}x${HEIGHT}, not ${W}x${H}"
+
+pixel() {
+  convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
+}
+click() {
+  xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+}
+bytes() { stat -c %s "$SOUND" 2>/dev/null || echo 0; }
+# sox on the part of the sound file from byte $1 to byte $2 (whole frames), mono.
+segment() {
+  from=$(($1 / 8)) to=$(($2 / 8))
+  shift 2
+  sox -t raw -r 44100 -e floating-point -b 32 -c 2 "$SOUND" -n \
+    trim "${from}s" "$((to - from))s" remix 1 "$@" 2>&1
+}
+
+# The home screen: wait for the bar, then click Computer Room.
+i=0
+while :; do
+  import -window root "$OUT/home.png" 2>/dev/null && [ "$(pixel "$OUT/home.png" 5 5)" = $BAR_COLOR ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+  i=$((i + 1)); [ $i -lt 50 ] || fail "no top bar within 5 s"
+  sleep 0.1
+done
+eval "$(awk -v w=$W -v h=$H -v rw=$HOME_ROW_W -v b=$HOME_BTN 'BEGIN {
+  s = w / rw; if (0.35 * h / b < s) s = 0.35 * h / b
+  x = (w - rw * s) / 2; y = (h - b * s) / 2
+  printf "CR_X=%d CR_Y=%d\n", x + b * s / 2, y + b * s / 2 }')"
+click $CR_X $CR_Y
+sleep 0.5
+
+# The bar's height, read off the screen: the first row below it that is not bar grey.
+import -window root "$OUT/room.png" 2>/dev/null || fail "no screenshot"
+BAR=$(convert "$OUT/room.png" -crop 1x300+$((X + 5))+$Y +repage txt:- 2>/dev/null |
+  awk -F'[,:]' 'NR > 1 && $0 !~ /#CCCCCC/ { print $2; exit }')
+[ -n "$BAR" ] && [ "$BAR" -gt 10 ] || fail "could not find the top bar's height"
+eval "$(awk -v w=$W -v h=$H -v bar=$BAR -v rw=$ROOM_W -v rh=$ROOM_H -v px=$PLAY_X -v py=$PLAY_Y 'BEGIN {
+  below = h - bar; s = w / rw; if (below / rh < s) s = below / rh
+  x = (w - rw * s) / 2; y = bar + below / 2 - rh * s / 2
+  printf "PLAY_AT_X=%d PLAY_AT_Y=%d\n", x + px * s, y + py * s }')"
+# The room's panel is dark where the home screen was light.
+[ "$(pixel "$OUT/room.png" 640 $((BAR + 40)) | cut -c1)" -le 4 ] 2>/dev/null ||
+  fail "the Computer Room did not open (pixel $(pixel "$OUT/room.png" 640 $((BAR + 40))))"
+
+before_play=$(bytes)
+click $PLAY_AT_X $PLAY_AT_Y
+sleep 2
+import -window root "$OUT/playing.png" 2>/dev/null
+at_stop=$(bytes)
+click $PLAY_AT_X $PLAY_AT_Y
+sleep 1.5
+after_stop=$(bytes)
+
+[ $((at_stop - before_play)) -gt $((44100 * 8)) ] ||
+  fail "less than a second of sound was written while playing ($before_play -> $at_stop bytes)"
+# Dominant frequency of the playing part: the loudest bin of sox's spectrum.
+hz=$(segment $before_play $at_stop stat -freq |
+  awk 'NF == 2 && $1 + 0 == $1 { if ($2 > m) { m = $2; f = $1 } } END { print f }')
+[ -n "$hz" ] || fail "sox found no spectrum"
+awk -v f="$hz" -v e=$EXPECT_HZ -v t=$TOLERANCE_HZ 'BEGIN { exit !(f > e - t && f < e + t) }' ||
+  fail "the dominant frequency is $hz Hz, not $EXPECT_HZ"
+# After Stop (and the device's buffer), silence.
+quiet_from=$((at_stop + 44100 * 8 / 2))
+[ $((after_stop - quiet_from)) -gt 44100 ] || fail "too little sound after Stop to look at"
+peak=$(segment $quiet_from $after_stop stat | awk '/Maximum amplitude/ { print $3 }')
+awk -v p="$peak" 'BEGIN { exit !(p + 0 == 0) }' || fail "sound goes on after Stop (peak $peak)"
+
+kill -TERM "$pid"
+i=0
+while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 5 s of SIGTERM"
+wait "$pid"
+status=$?
+pid=""
+[ $status -eq 0 ] || fail "the program exited with $status"
+echo "PASS: Computer Room opened, Play sounded at $hz Hz, Stop ended it (files in $OUT)"
