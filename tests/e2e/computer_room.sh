@@ -119,7 +119,11 @@ sleep 2
 import -window root "$OUT/playing.png" 2>/dev/null
 at_stop=$(bytes)
 click $PLAY_AT_X $PLAY_AT_Y
-sleep 1.5
+# The driver may write faster than real time, so the quiet part is measured from a second
+# after the click, when whatever was queued has long been written.
+sleep 1
+quiet_from=$(bytes)
+sleep 1
 after_stop=$(bytes)
 
 [ $((at_stop - before_play)) -gt $((44100 * 8)) ] ||
@@ -130,9 +134,8 @@ hz=$(segment $before_play $at_stop stat -freq |
 [ -n "$hz" ] || fail "sox found no spectrum"
 awk -v f="$hz" -v e=$EXPECT_HZ -v t=$TOLERANCE_HZ 'BEGIN { exit !(f > e - t && f < e + t) }' ||
   fail "the dominant frequency is $hz Hz, not $EXPECT_HZ"
-# After Stop (and the device's buffer), silence.
-quiet_from=$((at_stop + 44100 * 8 / 2))
-[ $((after_stop - quiet_from)) -gt 44100 ] || fail "too little sound after Stop to look at"
+# After Stop, silence.
+[ $((after_stop - quiet_from)) -gt $((44100 * 8 / 4)) ] || fail "too little sound after Stop to look at"
 peak=$(segment $quiet_from $after_stop stat | awk '/Maximum amplitude/ { print $3 }')
 awk -v p="$peak" 'BEGIN { exit !(p + 0 == 0) }' || fail "sound goes on after Stop (peak $peak)"
 

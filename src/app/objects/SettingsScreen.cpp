@@ -29,7 +29,9 @@ SettingsScreen& SettingsScreen::instance() {
   return *mInstance();
 }
 
-SettingsScreen* SettingsScreen::current() { return mInstance().get(); }
+SettingsScreen* SettingsScreen::current() {
+  return mInstance().get();
+}
 
 void SettingsScreen::resetForTests() {
   Ref<SettingsScreen> screen = std::move(mInstance());

@@ -27,11 +27,11 @@ class Stage;
 
 class SettingsScreen : public KVClip {
  public:
-  static constexpr double kGap = 20;          // above the first row and between rows
-  static constexpr double kMargin = 20;       // left and right margins, between a row's parts
-  static constexpr double kCloseTop = 10;     // CLOSE below the stage's top
+  static constexpr double kGap = 20;            // above the first row and between rows
+  static constexpr double kMargin = 20;         // left and right margins, between a row's parts
+  static constexpr double kCloseTop = 10;       // CLOSE below the stage's top
   static constexpr double kButtonHeight = 100;  // design height of row buttons
-  static constexpr int kFontSize = 25;        // design size of labels and texts
+  static constexpr int kFontSize = 25;          // design size of labels and texts
   static constexpr const char* kOnColor = "00cc00";
   static constexpr const char* kOnTextColor = "ffffff";
   static constexpr const char* kInputColor = "222222";
@@ -45,8 +45,8 @@ class SettingsScreen : public KVClip {
 
   struct Row {
     std::string type;
-    platform::Ref<KVButton> button;  // switches and buttons
-    std::string varName;             // stored key, or ""
+    platform::Ref<KVButton> button;          // switches and buttons
+    std::string varName;                     // stored key, or ""
     platform::Ref<KVTextField> description;  // also the version line
     platform::Ref<SettingsRecord> mc;
     platform::Ref<KVTextField> inputText;

@@ -189,8 +189,7 @@ void Tracer::build() {
   subs_.push_back(btnMinimize_->on(MouseEvent::CLICK, [this](Event&) { doMinimizePress(); }));
   subs_.push_back(btnClear_->on(MouseEvent::CLICK, [this](Event&) { doClearPress(); }));
   subs_.push_back(titleBar_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { doTitlePress(); }));
-  subs_.push_back(
-      resizeHandle_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { doResizePress(); }));
+  subs_.push_back(resizeHandle_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { doResizePress(); }));
 
   layout();
 }
@@ -239,7 +238,9 @@ void Tracer::layout() {
   pane_->setSize(width_, bodyHeight_);
 }
 
-bool Tracer::contentShown() const { return visible() && holder_->visible(); }
+bool Tracer::contentShown() const {
+  return visible() && holder_->visible();
+}
 
 void Tracer::refreshField() {
   fieldStale_ = false;
@@ -290,7 +291,9 @@ void Tracer::unhide() {
   if (fieldStale_) refreshField();
 }
 
-void Tracer::hide() { setVisible(false); }
+void Tracer::hide() {
+  setVisible(false);
+}
 
 void Tracer::setCollapsed(bool c) {
   collapsed_ = c;
@@ -309,9 +312,13 @@ void Tracer::doPausePress() {
   drawPauseButton();
 }
 
-void Tracer::doMinimizePress() { setCollapsed(!collapsed_); }
+void Tracer::doMinimizePress() {
+  setCollapsed(!collapsed_);
+}
 
-void Tracer::doClearPress() { clear(); }
+void Tracer::doClearPress() {
+  clear();
+}
 
 void Tracer::doTitlePress() {
   const double now = AppLoop::instance().now();
@@ -329,8 +336,8 @@ void Tracer::doTitlePress() {
   dragOffsetY_ = at.y - y();
   gestureMove_ = s->on(MouseEvent::MOUSE_MOVE, [this](Event& e) {
     auto& me = static_cast<MouseEvent&>(e);
-    Point p = parent() ? parent()->globalToLocal({me.stageX, me.stageY})
-                       : Point{me.stageX, me.stageY};
+    Point p =
+        parent() ? parent()->globalToLocal({me.stageX, me.stageY}) : Point{me.stageX, me.stageY};
     setPosition(p.x - dragOffsetX_, p.y - dragOffsetY_);
   });
   gestureUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
@@ -364,7 +371,9 @@ void Tracer::doResizeFrame() {
   lastMouseY_ = my;
 }
 
-void Tracer::doRelease() { endGestures(); }
+void Tracer::doRelease() {
+  endGestures();
+}
 
 void Tracer::endGestures() {
   dragging_ = resizing_ = false;

@@ -97,7 +97,10 @@ Synthesizer::Synthesizer() {
   subs_.push_back(stepperTempo_->on(NumericStepper::CHANGE, [this](Event&) { setStepLength(); }));
 }
 
-Synthesizer::~Synthesizer() = default;
+Synthesizer::~Synthesizer() {
+  // Left without destroy(): the channel must not outlive the one who answers it.
+  if (channel_) channel_->stop();
+}
 
 void Synthesizer::findControls() {
   Symbol* s = screen_.get();

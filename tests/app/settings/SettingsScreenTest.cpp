@@ -208,7 +208,7 @@ TEST_F(SettingsTest, DescriptionsNeverRunUnderCloseAtAnyStageWidth) {
         // Rows in the holder's units (the list is not scrolled: the same as the stage's).
         KVClip* first = r.button.get();
         double top = first ? first->y() : r.inputText ? r.inputText->y() : r.description->y();
-        double bottom = first ? top + first->height()
+        double bottom = first         ? top + first->height()
                         : r.inputText ? top + r.inputText->height()
                                       : top;
         EXPECT_GE(top, previousBottom + 20 - 1e-9) << "rows stand 20 apart";
@@ -250,9 +250,9 @@ TEST_F(SettingsTest, ACustomRowSpansTheStageAndHearsTheClose) {
   ASSERT_GE(rows.size(), 2u);
   ASSERT_EQ(rows.back().mc.get(), band.get());
   const auto& latency = rows[rows.size() - 2];
-  EXPECT_DOUBLE_EQ(band->y(), latency.inputText->y() +
-                                  std::max(latency.inputText->height(),
-                                           latency.description->height()) + 20);
+  EXPECT_DOUBLE_EQ(band->y(),
+                   latency.inputText->y() +
+                       std::max(latency.inputText->height(), latency.description->height()) + 20);
   EXPECT_DOUBLE_EQ(band->width(), 1280);
   platform::Point p = app.driver.centreOf(*band);
   EXPECT_EQ(app.driver.rgb(1270, static_cast<int>(p.y)), 0x3366ccu);

@@ -72,8 +72,8 @@ TEST_F(SettingsTest, LinesWrittenBeforeTheFirstShowAreThereNewestFirst) {
   app.driver.advance(20);
   EXPECT_TRUE(console.visible());
   EXPECT_EQ(app.topOfStage(), &console) << "above the settings screen";
-  const std::string expected = "second line\nfirst line\nKelvor v" + Utils::appVersion() +
-                               "\nhello kv app user!!\n";
+  const std::string expected =
+      "second line\nfirst line\nKelvor v" + Utils::appVersion() + "\nhello kv app user!!\n";
   EXPECT_EQ(console.logText(), expected);
   EXPECT_EQ(console.logField()->text(), expected) << "what the window shows";
   // The window itself: the blue title bar at (0, 200), the white body under it.
