@@ -93,13 +93,11 @@ home_shown() {
     n=$((n + 1))
   done
 }
-# Only the bar is left: every card's place shows the stage.
+# The home screen has gone and the bar stayed: the cards no longer show where they were
+# (the Computer Room's panel, or the stage, is there instead).
 home_gone() {
   [ "$(pixel "$1" 3 3)" = $BAR_COLOR ] || return 1
-  for n in 0 1 2 3 4; do
-    set -- "$1" "$2" "$3" $(home_probe $n "$2" "$3")
-    [ "$(pixel "$1" "$4" "$5")" = $STAGE_COLOR ] || return 1
-  done
+  ! home_shown "$@"
 }
 
 check_screen() { home_shown "$1" $START_W $START_H; }

@@ -28,10 +28,19 @@ constexpr double kTitleWidth = 200;
 constexpr double kTitleSize = 12;
 constexpr double kLogSize = 20;
 constexpr double kButtons = 4;  // close, pause, minimize, clear
+// Characters per piece of the shown log: a new line lays out no more than this.
+constexpr std::size_t kPieceChars = 200;
 
 Ref<Tracer>& holderRef() {
   static Ref<Tracer> t;
   return t;
+}
+
+// Characters of a UTF-8 text.
+std::size_t charCount(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xc0) != 0x80;
+  return n;
 }
 
 // Byte length of the first n characters of a UTF-8 text (all of it when it is shorter).
@@ -110,16 +119,15 @@ void Tracer::build() {
   background_->setY(kBarHeight);
   holder_->addChild(background_);
 
-  auto field = make<KVTextField>(kLogSize, "000000");
-  field->setMultiline(true);
-  logField_ = field;
+  lines_ = make<Container>();
+  lines_->setName("lines");
   pane_ = make<ScrollPane>();
   pane_->setName("scrollPane");
   pane_->setY(kBarHeight);
   // Both bars always: the corner between them is where the resize handle sits.
   pane_->setVerticalScrollPolicy(ScrollPolicy::On);
   pane_->setHorizontalScrollPolicy(ScrollPolicy::On);
-  pane_->setSource(logField_);
+  pane_->setSource(lines_);
   holder_->addChild(pane_);
 
   btnClear_ = makeButton();
@@ -242,10 +250,82 @@ bool Tracer::contentShown() const {
   return visible() && holder_->visible();
 }
 
-void Tracer::refreshField() {
-  fieldStale_ = false;
-  logField_->setText(logText_);
+void Tracer::showPiece(Piece& p) {
+  // A piece's last line feed would show as an empty line above the next piece.
+  std::string shown = p.text;
+  if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  p.field->setText(shown);
+}
+
+void Tracer::stackPieces() {
+  // Each piece's text starts where the one above ends, as if it were one field.
+  double y = 0;
+  for (Piece& p : pieces_) {
+    p.field->setY(y);
+    y += p.field->textHeight();
+  }
   pane_->update();
+}
+
+void Tracer::addToView(const std::string& segment, bool layoutNow) {
+  const std::size_t chars = charCount(segment);
+  if (pieces_.empty() || pieces_.front().chars + chars > kPieceChars) {
+    Piece p;
+    auto field = make<KVTextField>(kLogSize, "000000");
+    field->setMultiline(true);
+    p.field = field;
+    lines_->addChildAt(p.field, 0);
+    pieces_.push_front(std::move(p));
+  }
+  Piece& front = pieces_.front();
+  front.text = segment + front.text;
+  front.chars += chars;
+  if (layoutNow) showPiece(front);
+}
+
+void Tracer::cutView() {
+  std::size_t total = 0;
+  for (const Piece& p : pieces_) total += p.chars;
+  while (total > kMaxText && !pieces_.empty()) {
+    Piece& back = pieces_.back();
+    const std::size_t excess = total - kMaxText;
+    if (excess >= back.chars) {
+      total -= back.chars;
+      lines_->removeChild(back.field.get());
+      pieces_.pop_back();
+    } else {
+      back.chars -= excess;
+      back.text.resize(bytesOfChars(back.text, back.chars));
+      total -= excess;
+      showPiece(back);
+    }
+  }
+}
+
+void Tracer::rebuildView() {
+  viewStale_ = false;
+  lines_->removeChildren();
+  pieces_.clear();
+  // Oldest line first, so that each one goes on top as it did when it was written.
+  std::vector<std::string> segments;
+  for (std::size_t at = 0; at < logText_.size();) {
+    std::size_t end = logText_.find('\n', at);
+    end = end == std::string::npos ? logText_.size() : end + 1;
+    segments.push_back(logText_.substr(at, end - at));
+    at = end;
+  }
+  for (auto it = segments.rbegin(); it != segments.rend(); ++it) addToView(*it, false);
+  for (Piece& p : pieces_) showPiece(p);
+  stackPieces();
+}
+
+std::string Tracer::shownText() const {
+  std::string out;
+  for (const Piece& p : pieces_) {
+    out += p.field->text();
+    if (!p.text.empty() && p.text.back() == '\n') out += '\n';
+  }
+  return out;
 }
 
 void Tracer::doTrace(const std::string& line) {
@@ -257,19 +337,26 @@ void Tracer::doTrace(const std::string& line) {
     // The oldest text goes, even in the middle of a line.
     text.resize(bytesOfChars(text, kMaxText));
     logText_ = std::move(text);
-    // A hidden console only collects; its field catches up when it is shown.
-    if (contentShown())
-      refreshField();
-    else
-      fieldStale_ = true;
+    // A hidden console only collects; its window catches up when it is shown.
+    if (!contentShown()) {
+      viewStale_ = true;
+    } else if (viewStale_) {
+      rebuildView();
+    } else {
+      addToView(line + "\n");
+      cutView();
+      stackPieces();
+    }
     if (Container* p = parent()) p->setChildIndex(this, p->numChildren() - 1);
   } catch (...) {
+    // Whatever the window shows now, it is rebuilt from the log when next shown.
+    viewStale_ = true;
   }
 }
 
 void Tracer::clear() {
   logText_.clear();
-  refreshField();
+  rebuildView();
 }
 
 Stage* Tracer::homeStage() const {
@@ -282,13 +369,13 @@ void Tracer::show() {
   setVisible(true);
   holder_->setVisible(true);
   if (Stage* s = homeStage()) s->addChild(Ref<DisplayObject>(this));
-  if (fieldStale_) refreshField();
+  if (viewStale_) rebuildView();
 }
 
 void Tracer::unhide() {
   setVisible(true);
   holder_->setVisible(true);
-  if (fieldStale_) refreshField();
+  if (viewStale_) rebuildView();
 }
 
 void Tracer::hide() {

@@ -12,6 +12,7 @@
 // Its parts are drawn in unscaled units inside a holder scaled by the app's scale factor
 // taken when the console is made.
 
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -79,8 +80,8 @@ class Tracer : public platform::Container {
   platform::Container* clearButton() const { return btnClear_.get(); }
   platform::Container* resizeHandle() const { return resizeHandle_.get(); }
   platform::ScrollPane* scrollPane() const { return pane_.get(); }
-  // The field the pane shows the log in.
-  platform::TextField* logField() const { return logField_.get(); }
+  // The text the window shows, read back from its fields (newest line first).
+  std::string shownText() const;
 
  private:
   Tracer();
@@ -91,8 +92,8 @@ class Tracer : public platform::Container {
   bool collapsed_ = false;
   bool dragging_ = false;
   bool resizing_ = false;
-  // The field shows an older text than logText_ (it is brought up to date when shown).
-  bool fieldStale_ = false;
+  // The window shows an older text than logText_ (it catches up when it is shown).
+  bool viewStale_ = false;
   double lastPressMs_ = -std::numeric_limits<double>::infinity();
   double lastMouseX_ = 0, lastMouseY_ = 0;
   double dragOffsetX_ = 0, dragOffsetY_ = 0;
@@ -103,7 +104,15 @@ class Tracer : public platform::Container {
   platform::Ref<platform::TextField> title_;
   platform::Ref<platform::Container> background_;
   platform::Ref<platform::ScrollPane> pane_;
-  platform::Ref<platform::TextField> logField_;
+  // The log in the window: the text in pieces of whole lines, newest first, stacked in
+  // lines_. Laying out a long text is slow; a new line only lays out the newest piece.
+  struct Piece {
+    platform::Ref<platform::TextField> field;
+    std::string text;  // its lines, each with its line feed (the oldest may be cut)
+    std::size_t chars = 0;
+  };
+  platform::Ref<platform::Container> lines_;
+  std::deque<Piece> pieces_;
   platform::Ref<platform::Container> btnClose_, btnPause_, btnMinimize_, btnClear_;
   platform::Ref<platform::Container> resizeHandle_;
   std::vector<platform::Subscription> subs_;
@@ -116,7 +125,12 @@ class Tracer : public platform::Container {
   void drawBackground();
   void drawPauseButton();
   bool contentShown() const;
-  void refreshField();
+  void rebuildView();
+  // Puts a line on top; layoutNow false leaves the newest piece's field as it was.
+  void addToView(const std::string& segment, bool layoutNow = true);
+  void cutView();
+  void showPiece(Piece& p);
+  void stackPieces();
   platform::Stage* homeStage() const;
 
   void doClosePress();

@@ -9,7 +9,6 @@
 #include "StoredKeys.h"
 #include "Utils.h"
 #include "platform/controls/ScrollPane.h"
-#include "platform/text/TextField.h"
 
 using settings_test::AppRun;
 using settings_test::SettingsTest;
@@ -75,7 +74,7 @@ TEST_F(SettingsTest, LinesWrittenBeforeTheFirstShowAreThereNewestFirst) {
   const std::string expected =
       "second line\nfirst line\nKelvor v" + Utils::appVersion() + "\nhello kv app user!!\n";
   EXPECT_EQ(console.logText(), expected);
-  EXPECT_EQ(console.logField()->text(), expected) << "what the window shows";
+  EXPECT_EQ(console.shownText(), expected) << "what the window shows";
   // The window itself: the blue title bar at (0, 200), the white body under it.
   EXPECT_EQ(app.driver.rgb(100, 205), 0x0099ffu);
   EXPECT_EQ(app.driver.rgb(200, 330), 0xffffffu);
@@ -84,7 +83,7 @@ TEST_F(SettingsTest, LinesWrittenBeforeTheFirstShowAreThereNewestFirst) {
 
   // Written while shown: on top at once, the window still above everything.
   console.doTrace("third line");
-  EXPECT_EQ(console.logField()->text().rfind("third line\nsecond line\n", 0), 0u);
+  EXPECT_EQ(console.shownText().rfind("third line\nsecond line\n", 0), 0u);
   app.closeSettings();
   EXPECT_EQ(app.topOfStage(), &console);
 }
@@ -113,6 +112,14 @@ TEST_F(SettingsTest, TheLogKeepsTheNewestTenThousandCharacters) {
     EXPECT_EQ(log.size(), 140 * lineBytes + 4 + 56 * c.bytesPerChar);
     const std::string tail = log.substr(140 * lineBytes);
     EXPECT_EQ(tail, "1059" + body.substr(0, 56 * c.bytesPerChar));
+
+    // The window shows the same text when it is opened, and keeps it so while lines
+    // keep coming (its own cut follows the log's).
+    console.show();
+    EXPECT_EQ(console.shownText(), log);
+    for (int i = 0; i < 150; ++i) console.doTrace(std::to_string(2000 + i) + body);
+    EXPECT_EQ(console.shownText(), console.logText());
+    EXPECT_EQ(console.logText().rfind("2149", 0), 0u);
   }
   Tracer::resetForTests();
 }
@@ -139,7 +146,7 @@ TEST_F(SettingsTest, ClearCloseAndMinimizeDoWhatTheySay) {
 
   app.clickPart(*console.clearButton());
   EXPECT_EQ(console.logText(), "");
-  EXPECT_EQ(console.logField()->text(), "");
+  EXPECT_EQ(console.shownText(), "");
 
   // The body (white) goes and the settings screen shows under it; the title bar stays.
   EXPECT_EQ(app.driver.rgb(200, 330), 0xffffffu);
@@ -159,7 +166,7 @@ TEST_F(SettingsTest, ClearCloseAndMinimizeDoWhatTheySay) {
   app.driver.click(*app.rowLabelled("Show Debugger")->button);
   app.driver.advance(20);
   EXPECT_EQ(app.driver.rgb(100, 205), 0x0099ffu);
-  EXPECT_EQ(console.logField()->text(), "while closed\n");
+  EXPECT_EQ(console.shownText(), "while closed\n");
 }
 
 TEST_F(SettingsTest, TwoQuickPressesOnTheTitleBarCollapseTwoMoreExpand) {

@@ -10,6 +10,7 @@
 #include "applications/kvApp/DocClass.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/symbols/SymbolLibrary.h"
 #include "platform/system/Files.h"
 
 using namespace synth_test;
@@ -186,4 +187,27 @@ TEST_F(SynthesizerInHub, OpensBelowTheBarPlaysAndFallsSilentOnHome) {
   std::vector<float> after = d.pullAudio(8192);
   EXPECT_TRUE(after == std::vector<float>(after.size(), 0.0f)) << "no sound after Home";
   EXPECT_EQ(platform::AudioEngine::instance().channelCount(), 0);
+}
+
+// Art that cannot be found must not take the room down: it is built from plain controls
+// and still plays.
+TEST(SynthesizerScreen, WithoutItsArtItStillPlays) {
+  platform::SymbolLibrary& lib = platform::SymbolLibrary::instance();
+  const std::string folder = lib.folder();
+  char tmpl[] = "/tmp/synth-noart-XXXXXX";
+  const std::string empty = mkdtemp(tmpl);
+  lib.setFolder(empty);
+  {
+    Room r;
+    EXPECT_EQ(r.synth->screen(), nullptr);
+    EXPECT_EQ(r.synth->txtFormula()->text(), synth::Synthesizer::kFormulaHint);
+    EXPECT_EQ(r.synth->stepperSteps()->value(), 12);
+    r.synth->doPlayClick();
+    std::vector<double> x = r.pull(8192);
+    EXPECT_NEAR(estimateHz(x, 0, x.size()), 2093.0, 0.05);
+    r.synth->doStopClick();
+    EXPECT_FALSE(r.synth->isPlaying());
+  }
+  lib.setFolder(folder);
+  std::filesystem::remove_all(empty);
 }

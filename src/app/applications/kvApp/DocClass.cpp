@@ -15,6 +15,7 @@
 #include "platform/symbols/Symbol.h"
 #include "platform/system/Browser.h"
 #include "platform/system/System.h"
+#include "synth/Synthesizer.h"
 
 using namespace platform;
 
@@ -204,7 +205,7 @@ void DocClass::doOpenBrivvle() {
 }
 
 Ref<KVClip> DocClass::makeComputerRoom() {
-  return nullptr;
+  return make<synth::Synthesizer>();
 }
 
 Ref<DocClassBase> DocClass::makeLoopMixer(Stage&) {
