@@ -186,27 +186,23 @@ void Stage::updateOver(DisplayObject* t) {
 }
 
 void Stage::keyDown(unsigned keyCode, unsigned charCode, bool repeat) {
+  dispatchKey(KeyboardEvent::KEY_DOWN, keyCode, charCode, repeat);
+}
+
+void Stage::keyUp(unsigned keyCode, unsigned charCode) {
+  dispatchKey(KeyboardEvent::KEY_UP, keyCode, charCode, false);
+}
+
+void Stage::dispatchKey(const char* type, unsigned keyCode, unsigned charCode, bool repeat) {
   Ref<Stage> keep(this);
   DisplayObject* t = focus_.get();
   if (!t) t = this;
   Ref<DisplayObject> keepT(t);
-  KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode, charCode);
+  KeyboardEvent e(type, keyCode, charCode);
   e.shiftKey = shift_;
   e.ctrlKey = ctrl_;
   e.altKey = alt_;
   e.repeat = repeat;
-  t->dispatchEvent(e);
-}
-
-void Stage::keyUp(unsigned keyCode, unsigned charCode) {
-  Ref<Stage> keep(this);
-  DisplayObject* t = focus_.get();
-  if (!t) t = this;
-  Ref<DisplayObject> keepT(t);
-  KeyboardEvent e(KeyboardEvent::KEY_UP, keyCode, charCode);
-  e.shiftKey = shift_;
-  e.ctrlKey = ctrl_;
-  e.altKey = alt_;
   t->dispatchEvent(e);
 }
 

@@ -87,6 +87,7 @@ class Stage : public Container {
   bool pointerShown_ = true;
   bool fullScreen_ = false;
   void dispatchMouse(DisplayObject* target, const char* type, bool bubbles, int delta = 0);
+  void dispatchKey(const char* type, unsigned keyCode, unsigned charCode, bool repeat);
   void updateOver(DisplayObject* target);
 };
 
