@@ -12,7 +12,7 @@
 set -u
 
 W=1280 H=800
-BAR_COLOR=CCCCCC
+. "$(dirname "$0")/layout.sh"  # BAR_COLOR, DIMMED_BAR_COLOR, privacy_ok
 # Home row: five 260-unit buttons 280 apart, fitted into the stage width x 0.35 of its
 # height and centred; Computer Room is the first.
 HOME_ROW_W=1380 HOME_BTN=260
@@ -84,6 +84,16 @@ segment() {
   sox -t raw -r 44100 -e floating-point -b 32 -c 2 "$SOUND" -n \
     trim "${from}s" "$((to - from))s" remix 1 "$@" 2>&1
 }
+
+# A fresh install opens on the privacy notice: press its OK first.
+i=0
+while :; do
+  import -window root "$OUT/privacy.png" 2>/dev/null && [ "$(pixel "$OUT/privacy.png" 5 5)" = $DIMMED_BAR_COLOR ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+  i=$((i + 1)); [ $i -lt 50 ] || fail "no privacy notice within 5 s"
+  sleep 0.1
+done
+click $(privacy_ok $W $H)
 
 # The home screen: wait for the bar, then click Computer Room.
 i=0

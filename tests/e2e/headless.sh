@@ -1,7 +1,8 @@
 #!/bin/sh
-# End-to-end, no display: the README's headless screenshot command writes a PNG of the
-# home screen (the grey top bar and the five buttons, laid out from the stage size) at
-# three stage shapes, and a bad option is refused with status 2.
+# End-to-end, no display: the README's headless screenshot command writes a PNG at three
+# stage shapes. A fresh install starts on the privacy notice over the home screen, so the
+# shot shows the dimmed bar across the top and the notice's OK; the home layout itself is
+# checked in the window test, after OK. A bad option is refused with status 2.
 #
 #   headless.sh KELVOR OUTDIR
 set -u
@@ -22,16 +23,13 @@ for size in 1280x800 1920x1080 800x1280; do
   [ -s "$shot" ] || { echo "FAIL: no screenshot written at $size"; exit 1; }
   got=$(convert "$shot" -format '%wx%h' info:)
   [ "$got" = "$size" ] || { echo "FAIL: screenshot is $got, not $size"; exit 1; }
-  [ "$(pixel "$shot" 3 3)" = $BAR_COLOR ] || { echo "FAIL: no top bar at $size"; exit 1; }
-  [ "$(pixel "$shot" $((w - 3)) 3)" = $BAR_COLOR ] || { echo "FAIL: bar short at $size"; exit 1; }
-  i=0
-  for want in $HOME_DOMINANT; do
-    set -- $(home_probe $i "$w" "$h")
-    c=$(pixel "$shot" "$1" "$2")
-    [ "$c" != $STAGE_COLOR ] && [ "$(dominant "$c")" = "$want" ] ||
-      { echo "FAIL: home button $i at $size is $c at ($1, $2)"; exit 1; }
-    i=$((i + 1))
-  done
+  [ "$(pixel "$shot" 3 3)" = $DIMMED_BAR_COLOR ] || { echo "FAIL: no dimmed bar at $size"; exit 1; }
+  [ "$(pixel "$shot" $((w - 3)) 3)" = $DIMMED_BAR_COLOR ] || { echo "FAIL: bar short at $size"; exit 1; }
+  if [ "$size" = 1280x800 ]; then
+    set -- $(privacy_ok "$w" "$h")
+    c=$(pixel "$shot" $(($1 + 12)) "$2")
+    [ "$c" = FFFFFF ] || { echo "FAIL: no OK button of the privacy notice ($c)"; exit 1; }
+  fi
 done
 
 "$KELVOR" --headless --size 12x >/dev/null 2>&1

@@ -100,6 +100,12 @@ home_gone() {
   ! home_shown "$@"
 }
 
+# A fresh install opens on the privacy notice; OK takes it away for good.
+check_screen() { [ "$(pixel "$1" 3 3)" = $DIMMED_BAR_COLOR ]; }
+wait_for "$OUT/privacy.png" || fail "the privacy notice did not show (see $OUT/privacy.png)"
+set -- $(privacy_ok $START_W $START_H)
+xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+
 check_screen() { home_shown "$1" $START_W $START_H; }
 wait_for "$OUT/start.png" || fail "the home screen did not show (see $OUT/start.png)"
 

@@ -39,6 +39,13 @@ std::string localName(const pugi::xml_node& n) {
   return std::string(name);
 }
 
+bool holdsUse(const pugi::xml_node& el) {
+  if (localName(el) == "use") return true;
+  for (auto c : el.children())
+    if (c.type() == pugi::node_element && holdsUse(c)) return true;
+  return false;
+}
+
 bool isRenderable(const std::string& name) {
   static const std::unordered_set<std::string> kinds = {
       "g",        "a",       "path", "rect",  "circle", "ellipse", "line",
@@ -154,13 +161,16 @@ struct ScanNode {
   Kind kind = Kind::Part;
   std::string name;
   int look = 0;
-  std::string renderId;  // part: the element, for its box
-  Matrix ctm;            // part: its own user space; placeholder: the element's
+  std::string renderId;    // part: the element, for its box
+  pugi::xml_node element;  // part: the element
+  Matrix ctm;              // part: its own user space; placeholder: the element's
   bool hasTransform = false;
   bool hiddenInSource = false;
-  std::string origin;               // data-kv-origin
-  std::vector<std::string> runIds;  // art
-  Rect box;                         // placeholder, in its own user space
+  std::string origin;                    // data-kv-origin
+  std::vector<std::string> runIds;       // art
+  std::vector<pugi::xml_node> runNodes;  // art: the elements of runIds
+  std::vector<Matrix> runSpaces;         // art: the user space each one is measured in
+  Rect box;                              // placeholder, in its own user space
   PlaceholderSpec spec;
   std::vector<ScanNode> children;
 };
@@ -185,6 +195,13 @@ class Loader {
   void scanPlaceholder(pugi::xml_node el, const Matrix& parentCtm, ScanNode& out);
   void finishPart(const ScanNode& s, const Matrix& parentToDoc, SymbolNode& out);
   bool finishChild(const ScanNode& s, const Matrix& partToDoc, SymbolNode& out);
+  // Notes a part or unnamed group whose transform leads to parts (see inkIn).
+  void noteSpace(pugi::xml_node el, const Matrix& m);
+  // The ink box of el (whose id is id), in the space docToTarget maps the file's user
+  // space to. space is el's measuring space (the one it sits in; for a part itself, its
+  // own) mapped to the file's user space.
+  std::optional<Rect> inkIn(const pugi::xml_node& el, const std::string& id, const Matrix& space,
+                            const Matrix& docToTarget) const;
   void warn(const std::string& line) { Log::warn("symbols: " + path_ + ": " + line); }
 
   std::string name_, path_;
@@ -192,6 +209,13 @@ class Loader {
   std::unordered_map<const void*, bool> special_;
   int nextId_ = 0;
   Ref<SvgHandle> handle_;
+  // librsvg measures a rotated element by the box around its turned box, level by level,
+  // which far outgrows the art. When a part or a group leading to parts turns, the file
+  // is measured a second time with those transforms taken out, so every part's art is
+  // measured in its own unturned space.
+  std::vector<pugi::xml_node> spaceElements_;
+  bool turnedSpace_ = false;
+  Ref<SvgHandle> measure_;
 };
 
 Loader::Role Loader::roleOf(const pugi::xml_node& el) const {
@@ -242,6 +266,23 @@ std::string Loader::ensureId(pugi::xml_node el) {
   return id;
 }
 
+void Loader::noteSpace(pugi::xml_node el, const Matrix& m) {
+  if (!el.attribute("transform")) return;
+  spaceElements_.push_back(el);
+  if (m.b != 0 || m.c != 0) turnedSpace_ = true;
+}
+
+std::optional<Rect> Loader::inkIn(const pugi::xml_node& el, const std::string& id,
+                                  const Matrix& space, const Matrix& docToTarget) const {
+  // A <use> may show an element whose transform the second measure took out.
+  if (!measure_ || holdsUse(el)) {
+    auto b = handle_->inkBounds(id);
+    return b ? std::optional<Rect>(docToTarget.apply(*b)) : std::nullopt;
+  }
+  auto b = measure_->inkBounds(id);
+  return b ? std::optional<Rect>((docToTarget * space).apply(*b)) : std::nullopt;
+}
+
 Matrix Loader::transformOf(const pugi::xml_node& el, bool* has) {
   auto attr = el.attribute("transform");
   if (has) *has = false;
@@ -259,11 +300,14 @@ void Loader::scanPart(pugi::xml_node el, const Matrix& parentCtm, Role role, Sca
   out.kind = role == Role::Look ? Kind::Look : Kind::Part;
   out.name = el.attribute("id").value();
   out.look = lookNumber(out.name);
-  out.ctm = parentCtm * transformOf(el, &out.hasTransform);
+  Matrix own = transformOf(el, &out.hasTransform);
+  out.ctm = parentCtm * own;
+  noteSpace(el, own);
   out.origin = trim(el.attribute("data-kv-origin").value());
   out.hiddenInSource = isDisplayNone(el);
   forceDisplay(el, "inline");
   out.renderId = ensureId(el);
+  out.element = el;
   if (isTraversable(localName(el)) && holdsSpecial(el)) {
     int openArt = -1;
     scanChildren(el, out.ctm, out, openArt);
@@ -271,6 +315,8 @@ void Loader::scanPart(pugi::xml_node el, const Matrix& parentCtm, Role role, Sca
     ScanNode art;
     art.kind = Kind::Art;
     art.runIds.push_back(out.renderId);
+    art.runNodes.push_back(el);
+    art.runSpaces.push_back(out.ctm);
     out.children.push_back(std::move(art));
   }
 }
@@ -321,7 +367,9 @@ void Loader::scanChildren(pugi::xml_node el, const Matrix& ctm, ScanNode& part, 
     if (!isRenderable(name)) continue;
     if (isTraversable(name) && holdsSpecial(c)) {
       // An unnamed group around named pieces: its art joins the enclosing part's runs.
-      scanChildren(c, ctm * transformOf(c), part, openArt);
+      Matrix own = transformOf(c);
+      noteSpace(c, own);
+      scanChildren(c, ctm * own, part, openArt);
       continue;
     }
     if (openArt < 0) {
@@ -331,6 +379,8 @@ void Loader::scanChildren(pugi::xml_node el, const Matrix& ctm, ScanNode& part, 
       openArt = static_cast<int>(part.children.size()) - 1;
     }
     part.children[openArt].runIds.push_back(ensureId(c));
+    part.children[openArt].runNodes.push_back(c);
+    part.children[openArt].runSpaces.push_back(ctm);
   }
 }
 
@@ -342,10 +392,11 @@ bool Loader::finishChild(const ScanNode& s, const Matrix& partToDoc, SymbolNode&
   switch (s.kind) {
     case Kind::Art: {
       std::optional<Rect> ink;
-      for (auto& id : s.runIds)
-        if (auto b = handle_->inkBounds(id)) ink = ink ? ink->united(*b) : *b;
+      for (size_t i = 0; i < s.runIds.size(); ++i)
+        if (auto b = inkIn(s.runNodes[i], s.runIds[i], s.runSpaces[i], docToPart))
+          ink = ink ? ink->united(*b) : *b;
       if (!ink) return false;  // nothing to draw
-      Rect local = snapRect(docToPart.apply(*ink));
+      Rect local = snapRect(*ink);
       out.art = make<SvgArt>(handle_, s.runIds, partToDoc, local);
       return true;
     }
@@ -374,18 +425,29 @@ void Loader::finishPart(const ScanNode& s, const Matrix& parentToDoc, SymbolNode
   out.visible = !s.hiddenInSource;
   // The part's origin, in its own user space.
   Point origin;
-  std::optional<Rect> ink = handle_->inkBounds(s.renderId);
-  Matrix docToOwn = s.ctm.inverted();
+  std::optional<Rect> ink = inkIn(s.element, s.renderId, s.ctm, s.ctm.inverted());
   double xy[2];
   if (s.origin == "center" && ink) {
-    origin = docToOwn.apply(Point{ink->x + ink->width / 2, ink->y + ink->height / 2});
+    origin = {ink->x + ink->width / 2, ink->y + ink->height / 2};
   } else if (!s.origin.empty() && s.origin != "center" &&
              SvgTransform::parseNumbers(s.origin, xy, 2)) {
     origin = {xy[0], xy[1]};
   } else if (!s.hasTransform && ink) {
     // Untransformed groups are placed by the top-left of what they draw, so code that
-    // positions or stretches them works on the visible box.
-    origin = docToOwn.apply(Point{ink->x, ink->y});
+    // positions or stretches them works on the visible box: the corner of the box that
+    // shows top-left in the file (the one nearest its top-left when the part is turned).
+    Point corners[4] = {{ink->x, ink->y},
+                        {ink->right(), ink->y},
+                        {ink->x, ink->bottom()},
+                        {ink->right(), ink->bottom()}};
+    double best = 0;
+    for (int i = 0; i < 4; ++i) {
+      Point p = s.ctm.apply(corners[i]);
+      if (i == 0 || p.x + p.y < best - 1e-9) {
+        best = p.x + p.y;
+        origin = corners[i];
+      }
+    }
   }
   Matrix wanted = s.ctm * Matrix{1, 0, 0, 1, origin.x, origin.y};
   out.placement = SvgTransform::decompose(parentToDoc.inverted() * wanted);
@@ -444,6 +506,13 @@ bool Loader::run(const std::string& text, SymbolNode& root, Rect& docRect, Ref<S
   handle_ = SvgHandle::fromData(writer.out, path_, viewport);
   if (!handle_) return false;
   handle = handle_;
+  if (turnedSpace_) {
+    for (auto& el : spaceElements_) el.remove_attribute("transform");
+    StringWriter untransformed;
+    doc.save(untransformed, "", pugi::format_raw, pugi::encoding_utf8);
+    // Without it the boxes are librsvg's own: too large, but the art is still whole.
+    measure_ = SvgHandle::fromData(untransformed.out, path_, viewport);
+  }
 
   root.kind = Kind::Part;
   for (auto& c : top.children) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "AppSettings.h"
+#include "StoredKeys.h"
+#include "Utils.h"
 #include "applications/kvApp/DocClassAndroid.h"
 #include "platform/core/Log.h"
 #include "platform/store/KeyValueStore.h"
@@ -46,6 +48,7 @@ class HubTest : public ::testing::Test {
     platform::KeyValueStore::closeShared();
     platform::Files::setDataDir(root_ + "/data");
     platform::Files::setCacheDir(root_ + "/cache");
+    Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
     platform::Browser::clearOpened();
     AppSettings::resetForTests();
   }

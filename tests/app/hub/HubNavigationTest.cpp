@@ -106,12 +106,13 @@ TEST_F(HubNavigation, OpeningAToolTearsDownTheHomeScreenAndHomeBringsItBack) {
                  Case{kTranscriber, "Kelvor"}}) {
     SCOPED_TRACE(c.title);
     Started app(1280, 800);
+    const std::uint32_t card = app.driver.rgb(30, 400);  // the first card, left of its icon
     press(app, c.button);
     EXPECT_EQ(app.hub->homeScreenHolder(), nullptr);
     EXPECT_TRUE(app.hub->homeButtons().empty());
     EXPECT_EQ(app.hub->tfBar()->text(), c.title);
-    // Where the buttons were, only the white stage is left.
-    EXPECT_EQ(app.driver.rgb(120, 400), 0xffffffu);
+    // Where the first card was, the tool (or the bare stage) shows now.
+    EXPECT_NE(app.driver.rgb(30, 400), card);
 
     app.driver.click(*app.hub->btnHome());
     app.driver.advance(20);

@@ -28,6 +28,7 @@ TEST_F(HubTest, PrivacyNoticeIsAskedForUnlessItWasAccepted) {
 
 TEST_F(HubTest, StoredValuesSurviveASecondStartOnTheSameDataFolder) {
   const std::string catalog = "http://example.test/kätalog.xml";
+  Utils::setStoredValue(StoredKeys::privacyPolicyShown, "");
   {
     Started app(1280, 800);
     EXPECT_TRUE(app.hub->privacyNoticeDue()) << "a fresh install asks";

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "Utils.h"
 #include "SynthTestUtil.h"
 #include "applications/kvApp/DocClass.h"
 #include "platform/audio/AudioEngine.h"
@@ -146,6 +147,7 @@ class SynthesizerInHub : public ::testing::Test {
     platform::KeyValueStore::closeShared();
     platform::Files::setDataDir(root_ + "/data");
     platform::Files::setCacheDir(root_ + "/cache");
+    Utils::setStoredValue("privacyPolicyShown", "1");
   }
   void TearDown() override {
     kvApp::DocClass::tearDown();

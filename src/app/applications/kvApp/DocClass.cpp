@@ -9,6 +9,9 @@
 #include "assets/KVEvent.h"
 #include "assets/Key.h"
 #include "objects/Tracer.h"
+#include "applications/kvApp/PrivacyPolicyAlert.h"
+#include "applications/kvApp/Settings.h"
+#include "objects/SettingsScreen.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/store/KeyValueStore.h"
@@ -57,11 +60,13 @@ DocClass::~DocClass() = default;
 void DocClass::createSettings() {
   // The settings object goes here: it registers the settings rows, writes their first-run
   // defaults and becomes the settings screen, shown by doSettingsClick().
+  Settings::create();
 }
 
 void DocClass::showPrivacyNotice() {
   // The privacy notice is put on top of everything here; it stores privacyPolicyShown
   // when the user accepts it.
+  make<PrivacyPolicyAlert>();
 }
 
 void DocClass::createTopNav() {
@@ -160,6 +165,7 @@ void DocClass::doHomeClick() {
 
 void DocClass::doSettingsClick() {
   // Opens the settings screen once there is one; it can open over any state.
+  SettingsScreen::instance().show();
 }
 
 void DocClass::doCreateComputerRoom() {
@@ -284,6 +290,7 @@ void DocClass::tearDown() {
   DocClassBaseMaster::instance = nullptr;
   DocClassBase::resetForTests();
   Tracer::resetForTests();
+  SettingsScreen::resetForTests();
   Key::shutdown();
   UtilsAirBase::resetForTests();
   KeyValueStore::closeShared();
