@@ -31,3 +31,8 @@ void DocClassBaseMaster::destroy() {
   if (instance == this) instance = nullptr;
   if (parent()) parent()->removeChild(this);
 }
+
+platform::Stage* DocClassBaseMaster::appStage() {
+  if (instance) return &instance->stage();
+  return platform::Stage::current();
+}

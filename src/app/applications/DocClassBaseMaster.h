@@ -18,6 +18,10 @@ class DocClassBaseMaster : public platform::Container {
  public:
   // The root; null until one is constructed and again after its destroy().
   static inline DocClassBaseMaster* instance = nullptr;
+  // The stage controls and overlays work on: the root's, so that it is reached also by an
+  // object that has left the display tree; without a root (a control used on its own) the
+  // live stage.
+  static platform::Stage* appStage();
 
   // Becomes instance, adds itself to the stage, sets the stage up (top-left, no scaling
   // by the platform, best quality) and follows the stage's size changes with resize().

@@ -49,8 +49,7 @@ Alert::Alert(const std::string& message, bool scrolling, bool closeOnClick) {
 Alert::~Alert() = default;
 
 Stage* Alert::overlayStage() const {
-  if (DocClassBaseMaster* hub = DocClassBaseMaster::instance) return &hub->stage();
-  return Stage::current();
+  return DocClassBaseMaster::appStage();
 }
 
 void Alert::doClick() {

@@ -1,17 +1,11 @@
 #include "objects/Draggable.h"
 
+#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 
 using namespace platform;
-
-namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() {
-  return Stage::current();
-}
-}  // namespace
 
 Draggable::Draggable(const std::string& symbolName) {
   if (!symbolName.empty()) {
@@ -30,7 +24,7 @@ void Draggable::doMouseDown() {
   Ref<Draggable> self(this);
   grip_ = {mouseX(), mouseY()};
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   dispatch(START_DRAG);
 }

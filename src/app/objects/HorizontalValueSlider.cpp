@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Utils.h"
+#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
@@ -13,10 +14,6 @@
 using namespace platform;
 
 namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() {
-  return Stage::current();
-}
 
 std::string numberText(double n) {
   std::ostringstream s;
@@ -142,7 +139,7 @@ void HorizontalValueSlider::doHandleDown() {
   if (destroyed_) return;
   lastPointerX_ = mouseX();
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 

@@ -10,16 +10,6 @@
 
 using namespace platform;
 
-namespace {
-// The stage every control hears its releases on, reached through the app's root so that
-// it works also once the control has left the display tree. Without a root (a control
-// used on its own) the live stage serves.
-Stage* rootStage() {
-  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
-  return Stage::current();
-}
-}  // namespace
-
 KVButton::KVButton(const std::string& label, double fontSize) {
   face_ = make<Shape>();
   addChild(face_);
@@ -135,7 +125,7 @@ void KVButton::doMouseDown() {
   }
   isDown = true;
   draw();
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   if (isRapidFire) {
     stopRepeat();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
@@ -10,13 +11,6 @@
 using namespace platform;
 
 namespace objects {
-namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() {
-  return Stage::current();
-}
-}  // namespace
-
 Knob::Knob(const std::string& symbolName) {
   art_ = SymbolLibrary::instance().create(symbolName);
   if (art_) addChild(art_);
@@ -43,7 +37,7 @@ void Knob::doMouseDown() {
   startY_ = pointerY();
   startLevel_ = level_;
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 

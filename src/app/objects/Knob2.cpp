@@ -4,18 +4,12 @@
 #include <cmath>
 
 #include "Utils.h"
+#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 
 using namespace platform;
-
-namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() {
-  return Stage::current();
-}
-}  // namespace
 
 Knob2::Knob2() {
   draw();
@@ -58,7 +52,7 @@ void Knob2::setWidth(double w) {
 void Knob2::doMouseDown() {
   if (destroyed_) return;
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 

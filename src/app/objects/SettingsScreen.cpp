@@ -63,8 +63,7 @@ SettingsScreen::SettingsScreen() {
 SettingsScreen::~SettingsScreen() = default;
 
 Stage* SettingsScreen::homeStage() const {
-  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
-  return Stage::current();
+  return DocClassBaseMaster::appStage();
 }
 
 void SettingsScreen::show() {

@@ -7,16 +7,6 @@
 
 using namespace platform;
 
-namespace {
-// The stage every control hears its releases on, reached through the app's root so that
-// it works also once the control has left the display tree. Without a root (a control
-// used on its own) the live stage serves.
-Stage* rootStage() {
-  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
-  return Stage::current();
-}
-}  // namespace
-
 StopButton::StopButton(const std::string& symbolName) {
   art_ = SymbolLibrary::instance().create(symbolName);
   if (art_) addChild(art_);
@@ -38,7 +28,7 @@ void StopButton::showLook(int n) {
 
 void StopButton::doMouseDown() {
   blink_.cancel();
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   showLook(2);
 }

@@ -360,9 +360,7 @@ void Tracer::clear() {
 }
 
 Stage* Tracer::homeStage() const {
-  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
-  if (Stage* s = stage()) return s;
-  return Stage::current();
+  return DocClassBaseMaster::appStage();
 }
 
 void Tracer::show() {

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 
 using namespace platform;
-
-namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() {
-  return Stage::current();
-}
-}  // namespace
 
 VerticalSlider::VerticalSlider(const std::string& symbolName) {
   art_ = SymbolLibrary::instance().create(symbolName);
@@ -52,7 +46,7 @@ void VerticalSlider::doLeverDown() {
     return;
   }
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { stopDrag(); });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Utils.h"
+#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/text/TextFormat.h"
@@ -13,10 +14,6 @@ using namespace platform;
 
 namespace ui {
 namespace {
-// The stage every control hears its releases on, also once it has left the display tree.
-Stage* rootStage() {
-  return Stage::current();
-}
 
 // Raised to at least lo, then lowered to at most 0: content smaller than the viewport
 // (lo > 0) therefore stays at 0.
@@ -141,7 +138,7 @@ void ScrollContainer::doMouseDown() {
   pressPoint_ = {mouseX(), mouseY()};
   contentStart_ = {content_->x(), content_->y()};
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 

@@ -8,16 +8,6 @@
 using namespace platform;
 
 namespace ui {
-namespace {
-// The stage every control hears its releases on, reached through the app's root so that
-// it works also once the control has left the display tree. Without a root (a control
-// used on its own) the live stage serves.
-Stage* rootStage() {
-  if (DocClassBaseMaster::instance) return &DocClassBaseMaster::instance->stage();
-  return Stage::current();
-}
-}  // namespace
-
 UIButtonBase::UIButtonBase() {
   setMouseChildren(false);
   setButtonMode(true);
@@ -28,7 +18,7 @@ UIButtonBase::~UIButtonBase() = default;
 
 void UIButtonBase::doMouseDown() {
   if (destroyed_) return;
-  if (Stage* s = rootStage())
+  if (Stage* s = DocClassBaseMaster::appStage())
     releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   isOn = true;
   draw();
