@@ -10,22 +10,7 @@ class Clock {
   virtual double nowMs() const = 0;
 };
 
-class RealClock : public Clock {
- public:
-  RealClock();
-  double nowMs() const override;
-
- private:
-  long long startNs_;
-};
-
-class VirtualClock : public Clock {
- public:
-  double nowMs() const override { return now_; }
-  void set(double ms) { now_ = ms; }
-
- private:
-  double now_ = 0;
-};
-
 }  // namespace platform
+
+#include "platform/core/RealClock.h"
+#include "platform/core/VirtualClock.h"

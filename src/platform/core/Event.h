@@ -63,23 +63,7 @@ class Event {
   EventDispatcher* currentTarget_ = nullptr;
 };
 
-// A value event ("progress" of loaders and encoders, "error" with a message, …).
-class ProgressEvent : public Event {
- public:
-  static constexpr const char* PROGRESS = "progress";
-  ProgressEvent(std::string type, double loaded, double total)
-      : Event(std::move(type)), bytesLoaded(loaded), bytesTotal(total) {}
-  double bytesLoaded;
-  double bytesTotal;
-};
-
-class ErrorEvent : public Event {
- public:
-  static constexpr const char* ERROR = "error";
-  explicit ErrorEvent(std::string message, int code = 0, std::string type = ERROR)
-      : Event(std::move(type)), text(std::move(message)), errorCode(code) {}
-  std::string text;
-  int errorCode;
-};
-
 }  // namespace platform
+
+#include "platform/core/ErrorEvent.h"
+#include "platform/core/ProgressEvent.h"

@@ -12,19 +12,11 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/ListenerEntry.h"
 #include "platform/core/RefCounted.h"
 #include "platform/core/Subscription.h"
 
 namespace platform {
-
-using Listener = std::function<void(Event&)>;
-
-struct ListenerEntry {
-  std::string type;
-  Listener fn;
-  bool active = true;
-  EventDispatcher* owner = nullptr;  // cleared when the dispatcher goes away
-};
 
 class EventDispatcher : public RefCounted {
  public:

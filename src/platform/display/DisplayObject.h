@@ -12,19 +12,12 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/display/ColorTransform.h"
 #include "platform/display/Geometry.h"
+#include "platform/display/RenderContext.h"
 
 namespace platform {
 
 class Container;
 class Stage;
-
-// What a leaf needs to know while it draws.
-struct RenderContext {
-  cairo_t* cr = nullptr;
-  // Device pixels per local unit (the largest axis scale of the current matrix); art that
-  // is cached as pixels uses it to pick its resolution.
-  double deviceScale = 1;
-};
 
 class DisplayObject : public EventDispatcher {
  public:

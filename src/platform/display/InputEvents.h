@@ -1,64 +1,7 @@
 #pragma once
 // Pointer, keyboard, focus and text-input events raised by the stage.
 
-#include <string>
-
-#include "platform/core/Event.h"
-
-namespace platform {
-
-class MouseEvent : public Event {
- public:
-  static constexpr const char* MOUSE_DOWN = "mouseDown";
-  static constexpr const char* MOUSE_UP = "mouseUp";
-  static constexpr const char* CLICK = "click";  // press and release on the same object
-  static constexpr const char* DOUBLE_CLICK = "doubleClick";
-  static constexpr const char* MOUSE_MOVE = "mouseMove";
-  static constexpr const char* MOUSE_OVER = "mouseOver";  // bubbles
-  static constexpr const char* MOUSE_OUT = "mouseOut";    // bubbles
-  static constexpr const char* ROLL_OVER = "rollOver";    // does not bubble
-  static constexpr const char* ROLL_OUT = "rollOut";      // does not bubble
-  static constexpr const char* MOUSE_WHEEL = "mouseWheel";
-  static constexpr const char* MOUSE_LEAVE = "mouseLeave";  // pointer left the window
-
-  MouseEvent(std::string type, bool bubbles, double sx, double sy)
-      : Event(std::move(type), bubbles), stageX(sx), stageY(sy) {}
-
-  double stageX, stageY;
-  // In the coordinates of the current target; filled in before each listener runs.
-  double localX = 0, localY = 0;
-  int delta = 0;  // wheel: positive away from the user, in lines
-  bool buttonDown = false;
-  bool shiftKey = false, ctrlKey = false, altKey = false;
-};
-
-class KeyboardEvent : public Event {
- public:
-  static constexpr const char* KEY_DOWN = "keyDown";
-  static constexpr const char* KEY_UP = "keyUp";
-
-  KeyboardEvent(std::string type, unsigned keyCode, unsigned charCode = 0)
-      : Event(std::move(type), true), keyCode(keyCode), charCode(charCode) {}
-
-  unsigned keyCode;   // the system's key codes (letters as upper-case character codes, …)
-  unsigned charCode;  // the character typed, when there is one
-  bool shiftKey = false, ctrlKey = false, altKey = false;
-  bool repeat = false;
-};
-
-class FocusEvent : public Event {
- public:
-  static constexpr const char* FOCUS_IN = "focusIn";
-  static constexpr const char* FOCUS_OUT = "focusOut";
-  explicit FocusEvent(std::string type) : Event(std::move(type), true) {}
-};
-
-// Text from the keyboard (any layout, composed characters), to the focused object.
-class TextEvent : public Event {
- public:
-  static constexpr const char* TEXT_INPUT = "textInput";
-  explicit TextEvent(std::string text) : Event(TEXT_INPUT, true), text(std::move(text)) {}
-  std::string text;  // UTF-8
-};
-
-}  // namespace platform
+#include "platform/display/FocusEvent.h"
+#include "platform/display/KeyboardEvent.h"
+#include "platform/display/MouseEvent.h"
+#include "platform/display/TextEvent.h"

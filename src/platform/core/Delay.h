@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/AppLoop.h"
+#include "platform/core/RefCounted.h"
+
+namespace platform {
+
+// A one-shot call after a delay. Cancelled when the handle is dropped or cancel() runs, so
+// an owner that keeps it as a member can never be called back after its end.
+class Delay {
+ public:
+  Delay() = default;
+  Delay(double ms, std::function<void()> fn);
+  Delay(const Delay&) = delete;
+  Delay& operator=(const Delay&) = delete;
+  Delay(Delay&& o) noexcept;
+  Delay& operator=(Delay&& o) noexcept;
+  ~Delay() { cancel(); }
+  void cancel();
+  bool pending() const { return state_ && !state_->done; }
+
+  // Fire and forget: fn runs after ms unless receiver has been freed by then.
+  template <class T, class F>
+  static void callLater(double ms, const T* receiver, F fn) {
+    WeakRef<T> weak(receiver);
+    AppLoop& loop = AppLoop::instance();
+    loop.schedule(loop.now() + ms, [weak, fn = std::move(fn)]() mutable {
+      if (auto r = weak.lock()) fn();
+    });
+  }
+
+ private:
+  struct State {
+    AppLoop::TaskId id = 0;
+    bool done = false;
+  };
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace platform
