@@ -11,6 +11,7 @@
 #include "platform/backend/sdl/SdlAudioDevice.h"
 #include "platform/backend/sdl/SdlKeyMap.h"
 #include "platform/core/AppLoop.h"
+#include "platform/net/SoundFetcher.h"
 #include "platform/core/Log.h"
 #include "platform/display/Renderer.h"
 #include "platform/system/Screen.h"
@@ -115,6 +116,8 @@ bool SdlBackend::open() {
   System::applyKeepAwake();
   // Without a sound device (it says why) the program still runs, silent.
   audioOpened_ = SdlAudioDevice::open(AudioEngine::instance().latencyFrames());
+  // Sounds load from web addresses through the network service.
+  SoundFetcher::install();
   nextFrame_ = AppLoop::instance().now() + AppLoop::kFrameMs;
   DisplayObject::requestRender();
   return true;
