@@ -125,10 +125,20 @@ void ScrollContainer::reset() {
 void ScrollContainer::scrollTo(double x, double y) {
   double nx = scrollX ? x : content_->x();
   double ny = scrollY ? y : content_->y();
-  nx = clampScroll(nx, viewW_ - content_->width());
-  ny = clampScroll(ny, viewH_ - content_->height() - bottomMargin_);
+  const Point end = contentEnd();
+  nx = clampScroll(nx, viewW_ - end.x);
+  ny = clampScroll(ny, viewH_ - end.y - bottomMargin_);
   content_->setX(nx);
   content_->setY(ny);
+}
+
+// How far the content reaches from its own origin. Owners inset what they add (the text
+// field by the padding, the settings rows by their top margin), and that inset must count,
+// or the last line stays under the viewport's lower edge when scrolled to the end.
+Point ScrollContainer::contentEnd() const {
+  const Rect b = content_->getBounds(this);
+  if (b.isNothing()) return {0, 0};
+  return {std::max(0.0, b.right() - content_->x()), std::max(0.0, b.bottom() - content_->y())};
 }
 
 void ScrollContainer::doMouseDown() {
@@ -166,8 +176,9 @@ void ScrollContainer::detectSwipe() {
   const double dy = scrollY && std::abs(vy) > kThrowThreshold ? kThrowFactor * vy : 0;
   if (dx == 0 && dy == 0) return;
   // A throw comes to rest at the content's very edge, without the bottom margin.
-  const double tx = clampScroll(content_->x() + dx, viewW_ - content_->width());
-  const double ty = clampScroll(content_->y() + dy, viewH_ - content_->height());
+  const Point end = contentEnd();
+  const double tx = clampScroll(content_->x() + dx, viewW_ - end.x);
+  const double ty = clampScroll(content_->y() + dy, viewH_ - end.y);
   throw_ = Tween::to(content_.get(), tx, ty, kThrowMs);
 }
 

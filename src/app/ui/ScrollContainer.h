@@ -110,6 +110,7 @@ class ScrollContainer : public KVClip {
   void doMouseWheel(int delta);
   void detectSwipe();
   void stopThrow();
+  platform::Point contentEnd() const;
 };
 
 }  // namespace ui

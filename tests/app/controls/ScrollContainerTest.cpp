@@ -223,3 +223,34 @@ TEST(ScrollContainer, TextFieldModeIsClippedToTheViewport) {
   EXPECT_DOUBLE_EQ(sc->mcContent()->y(), -100);
   sc->destroy();
 }
+
+// Content that starts below the viewport's top (the text field inset by the padding, the
+// settings rows by their margin) is still reachable to its last line: a swipe to the end
+// rests with the field's bottom on the viewport's bottom, a drag 40 pixels above it.
+TEST(ScrollContainer, InsetContentEndsAtTheViewportsBottom) {
+  ControlsStage s;
+  auto sc = make<ui::ScrollContainer>("ffffff", 1);
+  sc->setPadding(10);
+  sc->setMultiline(true);
+  sc->setWordwrap(true);
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Line of words number " + std::to_string(i) + ". ";
+  sc->setText(text);
+  sc->setWidth(300);
+  sc->setHeight(300);
+  sc->setPosition(100, 100);
+  s.stage().addChild(sc);
+  auto fieldBottom = [&] { return sc->mcTextField()->getBounds(&s.stage()).bottom(); };
+  ASSERT_GT(fieldBottom(), 700);
+
+  for (int i = 0; i < 4; ++i) {
+    swipe(s, 380);
+    s.driver.advance(1000);
+  }
+  EXPECT_NEAR(fieldBottom(), 400, 1e-9) << "the last line is not under the lower edge";
+
+  sc->reset();
+  for (int i = 0; i < 4; ++i) slowDrag(s, 380, 350);
+  EXPECT_NEAR(fieldBottom(), 400 - 40, 1e-9);
+  sc->destroy();
+}
