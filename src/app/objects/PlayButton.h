@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "objects/KVClip.h"
+#include "objects/LookButton.h"
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
 
-class PlayButton : public KVClip {
+class PlayButton : public LookButton {
  public:
   explicit PlayButton(const std::string& symbolName = "PlayButton");
   ~PlayButton() override;
@@ -17,12 +17,9 @@ class PlayButton : public KVClip {
   void doPlay();       // look 2
   void doStop();       // look 1
   void doMouseDown();  // look 2 (also on every press)
-  int look() const;    // 0 when the art is missing
 
   void destroy() override;
 
  private:
-  platform::Ref<platform::Symbol> art_;
   platform::Subscription downSub_;
-  void showLook(int n);
 };

@@ -3,16 +3,10 @@
 #include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
-#include "platform/symbols/SymbolLibrary.h"
 
 using namespace platform;
 
-RapidFireButton::RapidFireButton(const std::string& symbolName) {
-  art_ = SymbolLibrary::instance().create(symbolName);
-  if (art_) addChild(art_);
-  setMouseChildren(false);
-  setButtonMode(true);
-  showLook(1);
+RapidFireButton::RapidFireButton(const std::string& symbolName) : LookButton(symbolName) {
   addedSub_ = on(Event::ADDED_TO_STAGE, [this](Event& e) {
     if (e.target() == this) attach();
   });
@@ -23,14 +17,6 @@ RapidFireButton::RapidFireButton(const std::string& symbolName) {
 }
 
 RapidFireButton::~RapidFireButton() = default;
-
-int RapidFireButton::look() const {
-  return art_ ? art_->currentLook() : 0;
-}
-
-void RapidFireButton::showLook(int n) {
-  if (art_) art_->gotoLook(n);
-}
 
 void RapidFireButton::attach() {
   if (destroyed_) return;

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "objects/KVClip.h"
+#include "objects/LookButton.h"
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
 #include "platform/symbols/Symbol.h"
 
-class RapidFireButton : public KVClip {
+class RapidFireButton : public LookButton {
  public:
   static constexpr const char* BTN_CLICKED = "btnClicked";
   static constexpr double kHoldDelayMs = 500;
@@ -25,14 +25,12 @@ class RapidFireButton : public KVClip {
   // Shows look 2 for 100 ms, then look 1.
   void doOutsideClick();
   // The look showing (1 up, 2 over, 3 down); 0 when the art is missing.
-  int look() const;
   bool held() const { return held_; }
 
   // Stops both timers and the blink, removes every listener, then the base destroy.
   void destroy() override;
 
  private:
-  platform::Ref<platform::Symbol> art_;
   platform::Ref<platform::Timer> holdTimer_;    // the one-shot 500 ms wait
   platform::Ref<platform::Timer> repeatTimer_;  // every 50 ms after it
   platform::Delay blink_;
@@ -51,6 +49,5 @@ class RapidFireButton : public KVClip {
   void doRollOut();
   void doHoldEnd();
   void stopTimers();
-  void showLook(int n);
   void fire();
 };

@@ -3,28 +3,14 @@
 #include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
-#include "platform/symbols/SymbolLibrary.h"
 
 using namespace platform;
 
-StopButton::StopButton(const std::string& symbolName) {
-  art_ = SymbolLibrary::instance().create(symbolName);
-  if (art_) addChild(art_);
-  setMouseChildren(false);
-  setButtonMode(true);
-  showLook(1);
+StopButton::StopButton(const std::string& symbolName) : LookButton(symbolName) {
   downSub_ = on(MouseEvent::MOUSE_DOWN, [this](Event&) { doMouseDown(); });
 }
 
 StopButton::~StopButton() = default;
-
-int StopButton::look() const {
-  return art_ ? art_->currentLook() : 0;
-}
-
-void StopButton::showLook(int n) {
-  if (art_) art_->gotoLook(n);
-}
 
 void StopButton::doMouseDown() {
   blink_.cancel();

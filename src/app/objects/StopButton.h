@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "objects/KVClip.h"
+#include "objects/LookButton.h"
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
 #include "platform/symbols/Symbol.h"
 
-class StopButton : public KVClip {
+class StopButton : public LookButton {
  public:
   static constexpr double kBlinkMs = 100;
 
@@ -18,16 +18,13 @@ class StopButton : public KVClip {
   ~StopButton() override;
 
   void doOutsideClick();
-  int look() const;  // 0 when the art is missing
 
   // Removes the listeners (also a pending release on the stage), cancels the blink.
   void destroy() override;
 
  private:
-  platform::Ref<platform::Symbol> art_;
   platform::Delay blink_;
   platform::Subscription downSub_, releaseSub_;
   void doMouseDown();
   void doMouseUp();
-  void showLook(int n);
 };

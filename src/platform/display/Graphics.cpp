@@ -574,78 +574,42 @@ void Graphics::endFill() {
 // Geometry with a coordinate that is not a number is dropped: it would poison the bounds
 // and the hit tests of everything else in the drawing.
 void Graphics::moveTo(double x, double y) {
-  if (!finite({x, y})) return;
-  Command c;
-  c.kind = Command::MoveTo;
-  c.v[0] = x;
-  c.v[1] = y;
-  push(std::move(c));
+  pushGeometry(Command::MoveTo, {x, y});
 }
 
 void Graphics::lineTo(double x, double y) {
-  if (!finite({x, y})) return;
-  Command c;
-  c.kind = Command::LineTo;
-  c.v[0] = x;
-  c.v[1] = y;
-  push(std::move(c));
+  pushGeometry(Command::LineTo, {x, y});
 }
 
 void Graphics::curveTo(double controlX, double controlY, double anchorX, double anchorY) {
-  if (!finite({controlX, controlY, anchorX, anchorY})) return;
-  Command c;
-  c.kind = Command::CurveTo;
-  c.v[0] = controlX;
-  c.v[1] = controlY;
-  c.v[2] = anchorX;
-  c.v[3] = anchorY;
-  push(std::move(c));
+  pushGeometry(Command::CurveTo, {controlX, controlY, anchorX, anchorY});
 }
 
 void Graphics::drawRect(double x, double y, double w, double h) {
-  if (!finite({x, y, w, h})) return;
-  Command c;
-  c.kind = Command::Rect;
-  c.v[0] = x;
-  c.v[1] = y;
-  c.v[2] = w;
-  c.v[3] = h;
-  push(std::move(c));
+  pushGeometry(Command::Rect, {x, y, w, h});
 }
 
 void Graphics::drawRoundRect(double x, double y, double w, double h, double ellipseWidth,
                              double ellipseHeight) {
   if (std::isnan(ellipseHeight)) ellipseHeight = ellipseWidth;
-  if (!finite({x, y, w, h, ellipseWidth, ellipseHeight})) return;
-  Command c;
-  c.kind = Command::RoundRect;
-  c.v[0] = x;
-  c.v[1] = y;
-  c.v[2] = w;
-  c.v[3] = h;
-  c.v[4] = ellipseWidth;
-  c.v[5] = ellipseHeight;
-  push(std::move(c));
+  pushGeometry(Command::RoundRect, {x, y, w, h, ellipseWidth, ellipseHeight});
 }
 
 void Graphics::drawCircle(double x, double y, double radius) {
-  if (!finite({x, y, radius})) return;
-  Command c;
-  c.kind = Command::Circle;
-  c.v[0] = x;
-  c.v[1] = y;
-  c.v[2] = radius;
-  push(std::move(c));
+  pushGeometry(Command::Circle, {x, y, radius});
 }
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
-  if (!finite({x, y, w, h})) return;
+  pushGeometry(Command::Ellipse, {x, y, w, h});
+}
+
+void Graphics::pushGeometry(int kind, std::initializer_list<double> values) {
+  // Coordinates that are not finite would poison the bounds; such a command is dropped.
+  if (!finite(values)) return;
   Command c;
-  c.kind = Command::Ellipse;
-  c.v[0] = x;
-  c.v[1] = y;
-  c.v[2] = w;
-  c.v[3] = h;
+  c.kind = static_cast<Command::Kind>(kind);
+  int i = 0;
+  for (double v : values) c.v[i++] = v;
   push(std::move(c));
 }
 

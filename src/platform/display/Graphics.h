@@ -17,6 +17,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -105,6 +106,7 @@ class Graphics {
   };
   std::vector<Command> commands_;
   void push(Command c);
+  void pushGeometry(int kind, std::initializer_list<double> values);
 };
 
 }  // namespace platform
