@@ -1,4 +1,5 @@
-# Where the home screen's buttons are on a stage, for the end-to-end scripts (sourced).
+# Shared by the end-to-end scripts (sourced): running inside a private X server, and where
+# the home screen's buttons are on a stage.
 # The row of five 260-unit cells, 280 apart (1380 units wide), is fitted into the stage
 # width and 35 % of its height and centred on the stage. A probe point lies on each
 # button's card, left of its icon (cell units 30, 130).
@@ -35,3 +36,32 @@ privacy_ok() {
 }
 # The bar's colour under the notice's backdrop.
 DIMMED_BAR_COLOR=333333
+
+# run_in_x SCREEN TOOLS... -- SCRIPT KELVOR OUTDIR: checks the tools (exit 77 when one is
+# missing), then runs SCRIPT --inside KELVOR OUTDIR under xvfb-run with a SCREEN (WxHxD)
+# screen. xvfb-run -a can lose the race for a display number to a parallel run; the X
+# server then fails to start (any status but the script's own 0 or 3), so it tries again.
+run_in_x() {
+  screen=$1
+  shift
+  while [ "$1" != "--" ]; do
+    command -v "$1" >/dev/null 2>&1 || { echo "SKIP: $1 is not installed"; exit 77; }
+    shift
+  done
+  shift
+  script=$1 program=$2 out=$3
+  [ -x "$program" ] || { echo "FAIL: no program at $program" >&2; exit 1; }
+  rm -rf "$out" && mkdir -p "$out" || exit 1
+  for attempt in 1 2 3; do
+    xvfb-run -a -s "-screen 0 $screen" sh "$script" --inside "$program" "$out"
+    status=$?
+    case $status in
+      0) exit 0 ;;
+      3) exit 1 ;;
+    esac
+    echo "xvfb-run ended with $status (attempt $attempt); retrying" >&2
+    sleep 1
+  done
+  echo "FAIL: could not start an X server" >&2
+  exit 1
+}

@@ -18,25 +18,7 @@ RESIZED_W=1600 RESIZED_H=900
 
 if [ "${1:-}" != "--inside" ]; then
   [ $# -eq 2 ] || { echo "usage: $0 KELVOR OUTDIR" >&2; exit 1; }
-  for tool in xvfb-run Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  [ -x "$1" ] || { echo "FAIL: no program at $1" >&2; exit 1; }
-  rm -rf "$2" && mkdir -p "$2" || exit 1
-  # xvfb-run -a can lose the race for a display number to a parallel run; the X server
-  # then fails to start (any status but the script's own 0 or 3), so try again.
-  for attempt in 1 2 3; do
-    xvfb-run -a -s "-screen 0 1920x1200x24" sh "$0" --inside "$1" "$2"
-    status=$?
-    case $status in
-      0) exit 0 ;;
-      3) exit 1 ;;
-    esac
-    echo "xvfb-run ended with $status (attempt $attempt); retrying" >&2
-    sleep 1
-  done
-  echo "FAIL: could not start an X server" >&2
-  exit 1
+  run_in_x "1920x1200x24" xvfb-run Xvfb xdotool import convert -- "$0" "$1" "$2"
 fi
 
 KELVOR=$2
