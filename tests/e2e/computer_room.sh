@@ -131,12 +131,5 @@ awk -v f="$hz" -v e=$EXPECT_HZ -v t=$TOLERANCE_HZ 'BEGIN { exit !(f > e - t && f
 peak=$(segment $quiet_from $after_stop stat | awk '/Maximum amplitude/ { print $3 }')
 awk -v p="$peak" 'BEGIN { exit !(p + 0 == 0) }' || fail "sound goes on after Stop (peak $peak)"
 
-kill -TERM "$pid"
-i=0
-while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 5 s of SIGTERM"
-wait "$pid"
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "the program exited with $status"
+quit_cleanly
 echo "PASS: Computer Room opened, Play sounded at $hz Hz, Stop ended it (files in $OUT)"

@@ -65,3 +65,16 @@ run_in_x() {
   echo "FAIL: could not start an X server" >&2
   exit 1
 }
+
+# Inside the X server: a polite quit (what closing the window or logging out sends) must
+# end the program ($pid) with 0 within 5 s; fail is the calling script's.
+quit_cleanly() {
+  kill -TERM "$pid"
+  i=0
+  while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 5 s of SIGTERM"
+  wait "$pid"
+  status=$?
+  pid=""
+  [ $status -eq 0 ] || fail "the program exited with $status"
+}

@@ -109,12 +109,5 @@ check_screen() { home_shown "$1" $RESIZED_W $RESIZED_H; }
 wait_for "$OUT/resized.png" || fail "the layout did not follow the resize (see $OUT/resized.png)"
 
 # A polite quit (what closing the window or logging out sends) ends the program with 0.
-kill -TERM "$pid"
-i=0
-while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 5 s of SIGTERM"
-wait "$pid"
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "the program exited with $status"
+quit_cleanly
 echo "PASS: home screen shown, Computer Room opened, Home rebuilt it, resize followed, clean exit (screenshots in $OUT)"
