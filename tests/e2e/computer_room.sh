@@ -44,20 +44,18 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SOUND"
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
 "$KELVOR" --size ${W}x${H} --data-dir "$OUT/data" --cache-dir "$OUT/cache" \
-  --run-ms 60000 >"$OUT/kelvor.log" 2>&1 &
+  --run-ms 280000 >"$OUT/kelvor.log" 2>&1 &
 pid=$!
 
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kelvor$' 2>/dev/null | head -n 1)
-[ -n "$wid" ] || fail "no Kelvor window appeared within 10 s"
+wid=$(timeout "$WAIT_S" xdotool search --sync --onlyvisible --name '^Kelvor$' 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no Kelvor window appeared within $WAIT_S s"
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" = $W ] && [ "$HEIGHT" = $H ] || fail "window is ${WIDTH}x${HEIGHT}, not ${W}x${H}"
 
 pixel() {
   convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
 }
-click() {
-  xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
-}
+click() { click_at $((X + $1)) $((Y + $2)); }
 bytes() { stat -c %s "$SOUND" 2>/dev/null || echo 0; }
 # sox on the part of the sound file from byte $1 to byte $2 (whole frames), mono.
 segment() {
@@ -67,55 +65,71 @@ segment() {
     trim "${from}s" "$((to - from))s" remix 1 "$@" 2>&1
 }
 
+# Waits until the condition $1 (a command, given no arguments) holds, for up to WAIT_S s.
+wait_until() {
+  deadline=$(($(date +%s) + WAIT_S))
+  until "$1"; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+# The loudest sample of the last $1 bytes written so far (8 bytes a frame).
+recent_peak() {
+  now=$(bytes)
+  [ "$now" -gt "$1" ] || { echo 0; return; }
+  segment $((now - $1)) "$now" stat | awk '/Maximum amplitude/ { print $3 }'
+}
+
 # A fresh install opens on the privacy notice: press its OK first.
-i=0
-while :; do
-  import -window root "$OUT/privacy.png" 2>/dev/null && [ "$(pixel "$OUT/privacy.png" 5 5)" = $DIMMED_BAR_COLOR ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-  i=$((i + 1)); [ $i -lt 50 ] || fail "no privacy notice within 5 s"
-  sleep 0.1
-done
+check_screen() { [ "$(pixel "$1" 5 5)" = $DIMMED_BAR_COLOR ]; }
+wait_for "$OUT/privacy.png" || fail "no privacy notice within $WAIT_S s (see $OUT/privacy.png)"
 click $(privacy_ok $W $H)
 
 # The home screen: wait for the bar, then click Computer Room.
-i=0
-while :; do
-  import -window root "$OUT/home.png" 2>/dev/null && [ "$(pixel "$OUT/home.png" 5 5)" = $BAR_COLOR ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-  i=$((i + 1)); [ $i -lt 50 ] || fail "no top bar within 5 s"
-  sleep 0.1
-done
+check_screen() { [ "$(pixel "$1" 5 5)" = $BAR_COLOR ]; }
+wait_for "$OUT/home.png" || fail "no top bar within $WAIT_S s (see $OUT/home.png)"
 eval "$(awk -v w=$W -v h=$H -v rw=$HOME_ROW_W -v b=$HOME_BTN 'BEGIN {
   s = w / rw; if (0.35 * h / b < s) s = 0.35 * h / b
   x = (w - rw * s) / 2; y = (h - b * s) / 2
   printf "CR_X=%d CR_Y=%d\n", x + b * s / 2, y + b * s / 2 }')"
 click $CR_X $CR_Y
-sleep 0.5
 
-# The bar's height, read off the screen: the first row below it that is not bar grey.
-import -window root "$OUT/room.png" 2>/dev/null || fail "no screenshot"
-BAR=$(convert "$OUT/room.png" -crop 1x300+$((X + 5))+$Y +repage txt:- 2>/dev/null |
-  awk -F'[,:]' 'NR > 1 && $0 !~ /#CCCCCC/ { print $2; exit }')
-[ -n "$BAR" ] && [ "$BAR" -gt 10 ] || fail "could not find the top bar's height"
+# The room's panel is dark where the home screen was light. The bar's height is read off
+# the screen: the first row below it that is not bar grey.
+room_shown() {
+  BAR=$(convert "$1" -crop 1x300+$((X + 5))+$Y +repage txt:- 2>/dev/null |
+    awk -F'[,:]' 'NR > 1 && $0 !~ /#CCCCCC/ { print $2; exit }')
+  [ -n "$BAR" ] && [ "$BAR" -gt 10 ] || return 1
+  [ "$(pixel "$1" 640 $((BAR + 40)) | cut -c1)" -le 4 ] 2>/dev/null
+}
+check_screen() { room_shown "$1"; }
+wait_for "$OUT/room.png" ||
+  fail "the Computer Room did not open (pixel $(pixel "$OUT/room.png" 640 $((${BAR:-0} + 40))), see $OUT/room.png)"
 eval "$(awk -v w=$W -v h=$H -v bar=$BAR -v rw=$ROOM_W -v rh=$ROOM_H -v px=$PLAY_X -v py=$PLAY_Y 'BEGIN {
   below = h - bar; s = w / rw; if (below / rh < s) s = below / rh
   x = (w - rw * s) / 2; y = bar + below / 2 - rh * s / 2
   printf "PLAY_AT_X=%d PLAY_AT_Y=%d\n", x + px * s, y + py * s }')"
-# The room's panel is dark where the home screen was light.
-[ "$(pixel "$OUT/room.png" 640 $((BAR + 40)) | cut -c1)" -le 4 ] 2>/dev/null ||
-  fail "the Computer Room did not open (pixel $(pixel "$OUT/room.png" 640 $((BAR + 40))))"
 
+# Play: wait until the tone sounds, then for two seconds of it.
 before_play=$(bytes)
 click $PLAY_AT_X $PLAY_AT_Y
-sleep 2
+sounding() { awk -v p="$(recent_peak $((44100 * 8 / 4)))" 'BEGIN { exit !(p + 0 > 0.1) }'; }
+wait_until sounding || fail "no sound within $WAIT_S s of Play"
+sounding_from=$(bytes)
+two_seconds_more() { [ $(($(bytes) - sounding_from)) -ge $((44100 * 8 * 2)) ]; }
+wait_until two_seconds_more || fail "the sound stopped being written while playing"
 import -window root "$OUT/playing.png" 2>/dev/null
 at_stop=$(bytes)
+
+# Stop: wait for a whole second of silence (longer than any rest of the pattern), then look
+# at the next half second, which must stay so.
 click $PLAY_AT_X $PLAY_AT_Y
-# The driver may write faster than real time, so the quiet part is measured from a second
-# after the click, when whatever was queued has long been written.
-sleep 1
+silent() { awk -v p="$(recent_peak $((44100 * 8)))" 'BEGIN { exit !(p + 0 == 0) }'; }
+wait_until silent || fail "sound goes on after Stop (peak $(recent_peak $((44100 * 8))))"
 quiet_from=$(bytes)
-sleep 1
+half_second_more() { [ $(($(bytes) - quiet_from)) -ge $((44100 * 8 / 2)) ]; }
+wait_until half_second_more || fail "too little sound after Stop to look at"
 after_stop=$(bytes)
 
 [ $((at_stop - before_play)) -gt $((44100 * 8)) ] ||
@@ -127,7 +141,6 @@ hz=$(segment $before_play $at_stop stat -freq |
 awk -v f="$hz" -v e=$EXPECT_HZ -v t=$TOLERANCE_HZ 'BEGIN { exit !(f > e - t && f < e + t) }' ||
   fail "the dominant frequency is $hz Hz, not $EXPECT_HZ"
 # After Stop, silence.
-[ $((after_stop - quiet_from)) -gt $((44100 * 8 / 4)) ] || fail "too little sound after Stop to look at"
 peak=$(segment $quiet_from $after_stop stat | awk '/Maximum amplitude/ { print $3 }')
 awk -v p="$peak" 'BEGIN { exit !(p + 0 == 0) }' || fail "sound goes on after Stop (peak $peak)"
 

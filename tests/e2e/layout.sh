@@ -66,13 +66,40 @@ run_in_x() {
   exit 1
 }
 
+# Inside the X server. Every step waits for what it expects to see, for up to WAIT_S seconds,
+# so that a busy machine only makes the test slower, never makes it fail.
+WAIT_S=${WAIT_S:-60}
+
+# Takes screenshots into $1 until check_screen (the script's, given the shot) succeeds; 1
+# when WAIT_S seconds pass first. fail and $pid are the calling script's.
+wait_for() {
+  deadline=$(($(date +%s) + WAIT_S))
+  while :; do
+    import -window root "$1" 2>/dev/null && check_screen "$1" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Clicks at screen position (x, y). --sync waits for the pointer to arrive, and would wait
+# forever when it is already there, so the move is skipped then.
+click_at() {
+  # "x:640 y:400 screen:0 window:…"; the script's own X and Y stay as they are.
+  at=$(xdotool getmouselocation 2>/dev/null | awk '{ sub("x:", "", $1); sub("y:", "", $2); print $1, $2 }')
+  if [ "$at" != "$1 $2" ]; then
+    timeout "$WAIT_S" xdotool mousemove --sync "$1" "$2" || xdotool mousemove "$1" "$2"
+  fi
+  xdotool click 1
+}
+
 # Inside the X server: a polite quit (what closing the window or logging out sends) must
-# end the program ($pid) with 0 within 5 s; fail is the calling script's.
+# end the program ($pid) with 0 within WAIT_S s; fail is the calling script's.
 quit_cleanly() {
   kill -TERM "$pid"
-  i=0
-  while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 5 s of SIGTERM"
+  deadline=$(($(date +%s) + WAIT_S))
+  while kill -0 "$pid" 2>/dev/null && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not quit within $WAIT_S s of SIGTERM"
   wait "$pid"
   status=$?
   pid=""

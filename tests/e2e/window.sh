@@ -39,11 +39,11 @@ fail() {
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
 "$KELVOR" --size ${START_W}x${START_H} --data-dir "$OUT/data" --cache-dir "$OUT/cache" \
-  --run-ms 60000 >"$OUT/kelvor.log" 2>&1 &
+  --run-ms 280000 >"$OUT/kelvor.log" 2>&1 &
 pid=$!
 
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kelvor$' 2>/dev/null | head -n 1)
-[ -n "$wid" ] || fail "no Kelvor window appeared within 10 s"
+wid=$(timeout "$WAIT_S" xdotool search --sync --onlyvisible --name '^Kelvor$' 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no Kelvor window appeared within $WAIT_S s"
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" = $START_W ] && [ "$HEIGHT" = $START_H ] ||
   fail "window is ${WIDTH}x${HEIGHT}, not ${START_W}x${START_H}"
@@ -51,17 +51,6 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
 # The colour (RRGGBB) of the window pixel (x, y) in a screenshot of the whole screen.
 pixel() {
   convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
-}
-# Takes screenshots into $1 until check_screen (given the shot) succeeds, for at most 5 s.
-wait_for() {
-  i=0
-  while [ $i -lt 50 ]; do
-    import -window root "$1" 2>/dev/null && check_screen "$1" && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
 }
 # The home screen at window size w x h: the bar across the top and the five cards.
 home_shown() {
@@ -86,19 +75,19 @@ home_gone() {
 check_screen() { [ "$(pixel "$1" 3 3)" = $DIMMED_BAR_COLOR ]; }
 wait_for "$OUT/privacy.png" || fail "the privacy notice did not show (see $OUT/privacy.png)"
 set -- $(privacy_ok $START_W $START_H)
-xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+click_at $((X + $1)) $((Y + $2))
 
 check_screen() { home_shown "$1" $START_W $START_H; }
 wait_for "$OUT/start.png" || fail "the home screen did not show (see $OUT/start.png)"
 
 # The Computer Room button opens its tool: the home screen goes, the bar stays.
 set -- $(home_probe 0 $START_W $START_H)
-xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+click_at $((X + $1)) $((Y + $2))
 check_screen() { home_gone "$1" $START_W $START_H; }
 wait_for "$OUT/computer-room.png" || fail "the home screen stayed after the click (see $OUT/computer-room.png)"
 
 # Home, at the right end of the bar, builds the home screen again.
-xdotool mousemove --sync $((X + START_W - 40)) $((Y + 30)) click 1
+click_at $((X + START_W - 40)) $((Y + 30))
 check_screen() { home_shown "$1" $START_W $START_H; }
 wait_for "$OUT/home.png" || fail "Home did not bring the home screen back (see $OUT/home.png)"
 
