@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/display/InputEvents.h"
 #include "platform/system/Files.h"
 #include "platform/system/System.h"
@@ -87,6 +88,8 @@ int runWindow(const ProgramOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything program-wide lives in here and ends with it, before the statics go.
+  platform::Runtime runtime;
   ProgramOptions o = ProgramOptions::parse(argc, argv);
   if (o.help) {
     std::cout << ProgramOptions::usage();

@@ -7,6 +7,7 @@
 #include "platform/audio/CaptureDevice.h"
 #include "platform/audio/MicrophoneDataEvent.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 
@@ -21,10 +22,7 @@ struct Shared {
   Ref<Microphone> mic;
 };
 
-Shared& shared() {
-  static Shared s;
-  return s;
-}
+Shared& shared() { return Runtime::current().get<Shared>(); }
 
 }  // namespace
 

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "platform/core/FrameTicker.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 
-AppLoop& AppLoop::instance() {
-  static AppLoop loop;
-  return loop;
-}
+AppLoop& AppLoop::instance() { return Runtime::current().get<AppLoop>(); }
 
 AppLoop::AppLoop() = default;
 

@@ -73,6 +73,7 @@ class AppLoop {
   void reset();
 
  private:
+  friend class Runtime;
   AppLoop();
   Clock* clock_ = nullptr;
   RealClock realClock_;

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 
-FrameTicker& FrameTicker::instance() {
-  static FrameTicker ticker;
-  return ticker;
-}
+FrameTicker& FrameTicker::instance() { return Runtime::current().get<FrameTicker>(); }
 
 void FrameTicker::add(const std::shared_ptr<ListenerEntry>& entry) { entries_.push_back(entry); }
 

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-HeadlessBackend::HeadlessBackend(int width, int height) {
+HeadlessBackend::HeadlessBackend(int width, int height)
+    : ownRuntime_(Runtime::currentOrNull() ? nullptr : std::make_unique<Runtime>()) {
   AppLoop::instance().reset();
   AppLoop::instance().setClock(&clock_);
   // Browser, file picker and clipboard record what they are asked instead of acting.

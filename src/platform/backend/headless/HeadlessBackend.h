@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
 
@@ -39,6 +41,9 @@ class HeadlessBackend {
   std::uint64_t framesDrawn() const { return framesDrawn_; }
 
  private:
+  // The runtime this backend made because none was current (a benchmark, a small tool);
+  // the program and the test runner make their own.
+  std::unique_ptr<Runtime> ownRuntime_;
   VirtualClock clock_;
   Ref<Stage> stage_;
   Ref<BitmapData> surface_;

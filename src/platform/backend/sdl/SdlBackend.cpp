@@ -19,7 +19,9 @@
 
 namespace platform {
 
-SdlBackend::SdlBackend(SdlBackendOptions options) : options_(std::move(options)) {
+SdlBackend::SdlBackend(SdlBackendOptions options)
+    : ownRuntime_(Runtime::currentOrNull() ? nullptr : std::make_unique<Runtime>()),
+      options_(std::move(options)) {
   AppLoop::instance().reset();
   AppLoop::instance().setClock(nullptr);
 }

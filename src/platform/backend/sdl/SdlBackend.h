@@ -9,8 +9,10 @@
 // arrives), and a frame in which nothing changed draws and uploads nothing.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 
 // SDL stays out of the callers' includes.
@@ -64,6 +66,8 @@ class SdlBackend {
   double pixelScaleY() const { return scaleY_; }
 
  private:
+  // The runtime this backend made because none was current; the program makes its own.
+  std::unique_ptr<Runtime> ownRuntime_;
   SdlBackendOptions options_;
   std::string error_;
   bool videoStarted_ = false;
