@@ -26,6 +26,7 @@
 #include "platform/audio/WavWriter.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

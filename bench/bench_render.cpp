@@ -15,6 +15,7 @@
 #include "platform/core/AppLoop.h"
 #include "platform/display/Shape.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/testing/Driver.h"
 #include "synth/Synthesizer.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -14,6 +14,7 @@
 #include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

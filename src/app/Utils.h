@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/RefCounted.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class Container;

@@ -17,6 +17,7 @@
 #include "platform/display/InputEvents.h"
 #include "platform/system/Files.h"
 #include "platform/system/System.h"
+#include "platform/core/Ref.h"
 
 namespace {
 

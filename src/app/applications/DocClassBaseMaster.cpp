@@ -2,6 +2,7 @@
 
 #include "assets/KVEvent.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -5,6 +5,7 @@
 #include "assets/KeyEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -24,6 +24,7 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class Sound;

@@ -11,6 +11,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/text/TextField.h"
 #include "ui/ScrollContainer.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class Stage;

@@ -7,6 +7,7 @@
 
 #include "objects/KVClip.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 class AntiAliasPicker : public KVClip {
  public:

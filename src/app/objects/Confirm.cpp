@@ -3,6 +3,7 @@
 #include "Utils.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -10,6 +10,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/display/Geometry.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 class Draggable : public KVClip {
  public:

@@ -11,6 +11,7 @@
 #include "objects/KVTextField.h"
 #include "platform/core/Subscription.h"
 #include "platform/display/Shape.h"
+#include "platform/core/Ref.h"
 
 class HorizontalValueSlider : public KVClip {
  public:

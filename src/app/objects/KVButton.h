@@ -16,6 +16,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
 #include "platform/display/Shape.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class Stage;

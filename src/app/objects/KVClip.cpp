@@ -7,6 +7,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

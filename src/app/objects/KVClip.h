@@ -11,6 +11,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/display/Container.h"
 #include "platform/display/Geometry.h"
+#include "platform/core/Ref.h"
 
 class KVClip : public platform::Container {
  public:

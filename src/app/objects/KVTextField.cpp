@@ -4,6 +4,7 @@
 #include "objects/KVClip.h"
 #include "platform/display/Container.h"
 #include "platform/display/InputEvents.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

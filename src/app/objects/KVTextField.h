@@ -9,6 +9,7 @@
 
 #include "platform/core/Subscription.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 class KVClip;
 

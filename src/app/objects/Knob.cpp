@@ -7,6 +7,7 @@
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -8,6 +8,7 @@
 #include "objects/KVClip.h"
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 namespace objects {
 

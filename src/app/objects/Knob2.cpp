@@ -8,6 +8,7 @@
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

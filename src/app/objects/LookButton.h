@@ -6,6 +6,7 @@
 
 #include "objects/KVClip.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 class LookButton : public KVClip {
  public:

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

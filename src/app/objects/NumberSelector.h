@@ -12,6 +12,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 class NumberSelector : public KVClip {
  public:

@@ -1,6 +1,7 @@
 #include "objects/PlayButton.h"
 
 #include "platform/display/InputEvents.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -5,6 +5,7 @@
 
 #include "Utils.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

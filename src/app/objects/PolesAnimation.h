@@ -10,6 +10,7 @@
 #include "objects/KVClip.h"
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 class PolesAnimation : public KVClip {
  public:

@@ -10,6 +10,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 class RapidFireButton : public LookButton {
  public:

@@ -8,6 +8,7 @@
 #include "assets/KVEvent.h"
 #include "objects/Tracer.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -20,6 +20,7 @@
 #include "platform/core/Subscription.h"
 #include "ui/ScrollContainer.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class Stage;

@@ -3,6 +3,7 @@
 #include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

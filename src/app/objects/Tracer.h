@@ -19,6 +19,7 @@
 
 #include "platform/core/Subscription.h"
 #include "platform/display/Container.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class ScrollPane;

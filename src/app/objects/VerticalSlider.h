@@ -9,6 +9,7 @@
 #include "objects/KVClip.h"
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 class VerticalSlider : public KVClip {
  public:

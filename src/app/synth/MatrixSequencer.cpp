@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/display/InputEvents.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -15,6 +15,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/display/Shape.h"
 #include "synth/NoteCell.h"
+#include "platform/core/Ref.h"
 
 namespace synth {
 

@@ -4,6 +4,7 @@
 #include "objects/StopButton.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "synth/Knob.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -10,6 +10,7 @@
 #include "platform/display/InputEvents.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "synth/ScreenClasses.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -23,6 +23,7 @@
 #include "platform/text/TextField.h"
 #include "synth/Knob.h"
 #include "synth/MatrixSequencer.h"
+#include "platform/core/Ref.h"
 
 namespace synth {
 

@@ -1,6 +1,7 @@
 #include "ui/ListBox.h"
 
 #include "assets/KVEvent.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

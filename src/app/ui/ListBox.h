@@ -9,6 +9,7 @@
 #include "platform/core/Subscription.h"
 #include "ui/ListBoxRecord.h"
 #include "ui/ScrollContainer.h"
+#include "platform/core/Ref.h"
 
 namespace ui {
 

@@ -6,6 +6,7 @@
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Shape.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

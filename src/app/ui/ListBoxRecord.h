@@ -9,6 +9,7 @@
 #include "objects/KVTextField.h"
 #include "platform/core/Subscription.h"
 #include "platform/display/Shape.h"
+#include "platform/core/Ref.h"
 
 namespace ui {
 

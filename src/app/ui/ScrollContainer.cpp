@@ -9,6 +9,7 @@
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/text/TextFormat.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -15,6 +15,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/display/Geometry.h"
 #include "platform/display/Tween.h"
+#include "platform/core/Ref.h"
 
 namespace ui {
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Utils.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -8,6 +8,7 @@
 
 #include "objects/KVTextField.h"
 #include "ui/UIButtonBase.h"
+#include "platform/core/Ref.h"
 
 namespace ui {
 

@@ -5,6 +5,8 @@
 #include "platform/audio/Sound.h"
 #include "platform/core/Log.h"
 #include "platform/net/UrlLoader.h"
+#include "platform/core/Ref.h"
+#include "platform/core/ErrorEvent.h"
 
 namespace utils {
 

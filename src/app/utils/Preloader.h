@@ -24,6 +24,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class Sound;

@@ -7,6 +7,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/RefCounted.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 class Container;

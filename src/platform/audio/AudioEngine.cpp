@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "platform/audio/AudioFormat.h"
-#include "platform/audio/AudioWorker.h"
+#include "platform/core/Workers.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 
@@ -188,7 +189,7 @@ void AudioEngine::reset() {
 void AudioEngine::shutdown() {
   detachDevice();
   reset();
-  AudioWorker::joinAll();
+  Workers::joinAll();
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "platform/audio/AudioRing.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/RefCounted.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -8,6 +8,8 @@
 #include "platform/audio/MicrophoneDataEvent.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

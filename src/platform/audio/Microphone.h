@@ -14,6 +14,7 @@
 #include "platform/audio/PermissionEvent.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

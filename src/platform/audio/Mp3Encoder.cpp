@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/audio/AudioWorker.h"
+#include "platform/core/Workers.h"
 #include "platform/audio/WavReader.h"
 #include "platform/core/AppLoop.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
+#include "platform/core/ErrorEvent.h"
+#include "platform/core/ProgressEvent.h"
 
 namespace platform {
 
@@ -108,7 +112,7 @@ void Mp3Encoder::start() {
   job->bitrate = bitrate_;
   job_ = job;
   WeakRef<Mp3Encoder> weak(this);
-  AudioWorker::run([job, weak] {
+  Workers::run([job, weak] {
     AppLoop& loop = AppLoop::instance();
     std::vector<std::uint8_t> mp3;
     std::string error;

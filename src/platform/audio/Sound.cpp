@@ -8,6 +8,10 @@
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
 #include "platform/system/Files.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
+#include "platform/core/ErrorEvent.h"
+#include "platform/core/ProgressEvent.h"
 
 namespace platform {
 

@@ -20,6 +20,7 @@
 #include "platform/audio/SoundFeed.h"
 #include "platform/audio/SoundTransform.h"
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/SampleDataEvent.h"
 #include "platform/audio/Sound.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

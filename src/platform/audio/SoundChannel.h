@@ -9,6 +9,7 @@
 
 #include "platform/audio/SoundTransform.h"
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "platform/audio/AudioFormat.h"
-#include "platform/audio/AudioWorker.h"
+#include "platform/core/Workers.h"
 #include "platform/audio/Resampler.h"
 
 namespace platform {
@@ -81,7 +81,7 @@ SoundDecoder::~SoundDecoder() = default;
 
 void SoundDecoder::start() {
   // The job keeps the decoder alive; the owner may drop its handle at any time.
-  AudioWorker::run([self = shared_from_this()] { self->run(); });
+  Workers::run([self = shared_from_this()] { self->run(); });
 }
 
 void SoundDecoder::append(const std::uint8_t* data, std::size_t n) {
@@ -120,7 +120,7 @@ void SoundDecoder::cancel() {
 long long SoundDecoder::read(void* buf, std::size_t n) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (cancelled() || AudioWorker::stopping()) return -1;
+    if (cancelled() || Workers::stopping()) return -1;
     std::size_t end = dropped_ + data_.size();
     if (readPos_ < end) {
       std::size_t k = std::min(n, end - readPos_);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/RefCounted.h"
+#include "platform/core/WeakRef.h"
 
 namespace platform {
 

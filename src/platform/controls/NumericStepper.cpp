@@ -6,6 +6,7 @@
 
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

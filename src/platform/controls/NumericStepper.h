@@ -16,6 +16,7 @@
 #include "platform/controls/PressRepeater.h"
 #include "platform/display/Container.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 #include "platform/controls/PressRepeater.h"
 
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

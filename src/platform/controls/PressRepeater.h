@@ -7,6 +7,7 @@
 
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

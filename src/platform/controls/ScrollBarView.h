@@ -9,6 +9,7 @@
 
 #include "platform/controls/PressRepeater.h"
 #include "platform/display/Container.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

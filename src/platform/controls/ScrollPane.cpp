@@ -5,6 +5,7 @@
 
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Shape.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/RealClock.h"
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 #include "platform/core/Clock.h"
 
 #include <chrono>
+#include "platform/core/RealClock.h"
 
 namespace platform {
 namespace {

@@ -12,5 +12,3 @@ class Clock {
 
 }  // namespace platform
 
-#include "platform/core/RealClock.h"
-#include "platform/core/VirtualClock.h"

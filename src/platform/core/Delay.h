@@ -5,6 +5,7 @@
 
 #include "platform/core/AppLoop.h"
 #include "platform/core/RefCounted.h"
+#include "platform/core/WeakRef.h"
 
 namespace platform {
 

@@ -65,5 +65,3 @@ class Event {
 
 }  // namespace platform
 
-#include "platform/core/ErrorEvent.h"
-#include "platform/core/ProgressEvent.h"

@@ -4,6 +4,7 @@
 
 #include "platform/core/FrameTicker.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 
@@ -78,8 +79,8 @@ void EventDispatcher::notifyListeners(Event& e) {
 }
 
 bool EventDispatcher::dispatchEvent(Event& e) {
-  // Stay alive until the dispatch returns (not when raised from a destructor).
-  Ref<EventDispatcher> keep = refCount() > 0 ? Ref<EventDispatcher>(this) : nullptr;
+  // Stay alive until the dispatch returns.
+  Ref<EventDispatcher> keep(this);
   e.setTarget(this);
   notifyListeners(e);
   return !e.isDefaultPrevented();

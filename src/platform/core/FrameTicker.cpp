@@ -4,6 +4,7 @@
 
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@ RefCounted::~RefCounted() {
 }
 
 std::shared_ptr<bool> RefCounted::aliveFlag() const {
-  if (!alive_) alive_ = std::make_shared<bool>(true);
+  if (!alive_) alive_ = std::make_shared<bool>(!dying());
   return alive_;
 }
 

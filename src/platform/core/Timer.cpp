@@ -1,4 +1,6 @@
 #include "platform/core/Timer.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

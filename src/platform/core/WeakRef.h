@@ -21,6 +21,7 @@ class WeakRef {
   }
   WeakRef(const Ref<T>& r) : WeakRef(r.get()) {}
 
+  // The flag turns false as the count reaches zero, before any destructor runs.
   bool expired() const { return !p_ || !alive_ || !*alive_; }
   // A strong reference, or null when the object is gone.
   Ref<T> lock() const { return expired() ? Ref<T>() : Ref<T>(p_); }

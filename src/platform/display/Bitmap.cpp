@@ -1,4 +1,5 @@
 #include "platform/display/Bitmap.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

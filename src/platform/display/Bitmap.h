@@ -3,6 +3,7 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Renderer.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

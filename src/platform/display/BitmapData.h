@@ -9,6 +9,7 @@
 
 #include "platform/core/RefCounted.h"
 #include "platform/display/Geometry.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

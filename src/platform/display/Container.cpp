@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 
@@ -161,7 +162,7 @@ bool Container::hitTestSubtree(double lx, double ly) const {
 void Container::drawContent(RenderContext& ctx) { graphics_.draw(ctx.cr); }
 
 void Container::notifyStageChange(bool onStage) {
-  Ref<Container> keep = refCount() > 0 ? Ref<Container>(this) : nullptr;
+  Ref<Container> keep(this);
   DisplayObject::notifyStageChange(onStage);
   auto snapshot = children_;
   for (auto& c : snapshot)

@@ -6,6 +6,7 @@
 
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Graphics.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

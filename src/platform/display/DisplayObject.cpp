@@ -5,6 +5,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {
@@ -179,7 +180,6 @@ bool DisplayObject::hitTestSubtree(double lx, double ly) const {
 }
 
 bool DisplayObject::dispatchEvent(Event& e) {
-  if (refCount() <= 0) return true;
   // The path is fixed when the event starts; everyone on it stays alive until it ends.
   std::vector<Ref<DisplayObject>> path;
   path.emplace_back(this);
@@ -206,7 +206,7 @@ void DisplayObject::notifyStageChange(bool onStage) {
 }
 
 void DisplayObject::dispose() {
-  Ref<DisplayObject> keep = refCount() > 0 ? Ref<DisplayObject>(this) : nullptr;
+  Ref<DisplayObject> keep(this);
   markDisposed();
   removeAllListeners();
   if (parent_) parent_->removeChild(this);

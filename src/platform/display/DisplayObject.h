@@ -13,6 +13,7 @@
 #include "platform/display/ColorTransform.h"
 #include "platform/display/Geometry.h"
 #include "platform/display/RenderContext.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

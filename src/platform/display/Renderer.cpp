@@ -9,6 +9,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/PixelEffects.h"
 #include "platform/display/Shape.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/AppLoop.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

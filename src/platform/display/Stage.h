@@ -8,6 +8,7 @@
 
 #include "platform/display/Container.h"
 #include "platform/display/InputEvents.h"
+#include "platform/core/WeakRef.h"
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/AppLoop.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

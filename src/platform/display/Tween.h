@@ -7,6 +7,8 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Subscription.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/net/HttpTask.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/net/HttpEngine.h"
+#include "platform/core/ErrorEvent.h"
+#include "platform/core/ProgressEvent.h"
 
 namespace platform {
 

@@ -16,6 +16,8 @@
 #include "platform/core/Event.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/core/ErrorEvent.h"
+#include "platform/core/ProgressEvent.h"
 
 namespace platform {
 

@@ -6,6 +6,8 @@
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundFeed.h"
 #include "platform/net/UrlLoader.h"
+#include "platform/core/Ref.h"
+#include "platform/core/ErrorEvent.h"
 
 namespace platform {
 namespace {

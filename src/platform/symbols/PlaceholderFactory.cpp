@@ -3,6 +3,7 @@
 #include "platform/controls/NumericStepper.h"
 #include "platform/display/Container.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -9,6 +9,7 @@
 
 #include "platform/display/DisplayObject.h"
 #include "platform/symbols/PlaceholderSpec.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include "platform/core/Ref.h"
 
 namespace platform {
 

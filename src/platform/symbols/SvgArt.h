@@ -18,6 +18,7 @@
 #include "platform/core/RefCounted.h"
 #include "platform/display/Geometry.h"
 #include "platform/symbols/SvgHandle.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

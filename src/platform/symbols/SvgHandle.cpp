@@ -4,6 +4,7 @@
 #include <librsvg/rsvg.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

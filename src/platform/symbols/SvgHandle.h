@@ -10,6 +10,7 @@
 
 #include "platform/core/RefCounted.h"
 #include "platform/display/Geometry.h"
+#include "platform/core/Ref.h"
 
 typedef struct _RsvgHandle RsvgHandle;
 

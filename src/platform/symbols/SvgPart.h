@@ -5,6 +5,7 @@
 
 #include "platform/display/DisplayObject.h"
 #include "platform/symbols/SvgArt.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

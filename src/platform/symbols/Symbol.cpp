@@ -1,6 +1,8 @@
 #include "platform/symbols/Symbol.h"
 
 #include <algorithm>
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

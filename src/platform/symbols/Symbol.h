@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/display/Container.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/symbols/SvgTransform.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

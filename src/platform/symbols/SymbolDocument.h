@@ -17,6 +17,7 @@
 #include "platform/core/RefCounted.h"
 #include "platform/symbols/SvgHandle.h"
 #include "platform/symbols/SymbolNode.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/symbols/SvgPart.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

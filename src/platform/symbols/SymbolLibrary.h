@@ -15,6 +15,7 @@
 #include "platform/symbols/PlaceholderFactory.h"
 #include "platform/symbols/Symbol.h"
 #include "platform/symbols/SymbolDocument.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

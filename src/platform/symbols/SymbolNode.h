@@ -9,6 +9,7 @@
 #include "platform/symbols/PlaceholderSpec.h"
 #include "platform/symbols/SvgArt.h"
 #include "platform/symbols/SvgTransform.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/system/ChildProcess.h"
 #include "platform/system/System.h"
+#include "platform/core/WeakRef.h"
 
 namespace platform {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/text/FontContext.h"
 #include "platform/text/HtmlMarkup.h"
 #include "platform/text/Utf8.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

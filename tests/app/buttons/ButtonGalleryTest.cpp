@@ -15,6 +15,7 @@
 #include "objects/StopButton.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 using buttons_test::ButtonStage;
 using platform::make;

@@ -12,6 +12,7 @@
 #include "objects/StopButton.h"
 #include "platform/display/InputEvents.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 using buttons_test::ButtonStage;
 using buttons_test::EventLog;

@@ -4,6 +4,7 @@
 #include "assets/KVEvent.h"
 #include "objects/KVButton.h"
 #include "platform/display/InputEvents.h"
+#include "platform/core/Ref.h"
 
 using buttons_test::ButtonStage;
 using buttons_test::EventLog;

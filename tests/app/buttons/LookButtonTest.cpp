@@ -4,6 +4,7 @@
 #include "objects/PlayButton.h"
 #include "objects/RapidFireButton.h"
 #include "objects/StopButton.h"
+#include "platform/core/Ref.h"
 
 using buttons_test::ButtonStage;
 using buttons_test::EventLog;

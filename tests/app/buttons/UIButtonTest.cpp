@@ -5,6 +5,7 @@
 #include "ButtonTestUtil.h"
 #include "assets/KVEvent.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 using buttons_test::ButtonStage;
 using buttons_test::EventLog;

@@ -11,6 +11,7 @@
 #include "objects/Confirm.h"
 #include "platform/display/Stage.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 using controls_test::ControlsStage;
 using controls_test::EventLog;

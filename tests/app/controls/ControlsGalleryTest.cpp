@@ -25,6 +25,7 @@
 #include "ui/ListBox.h"
 #include "ui/ScrollContainer.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 using controls_test::ControlsStage;
 using platform::make;

@@ -13,6 +13,7 @@
 #include "platform/core/AppLoop.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 namespace controls_test {
 

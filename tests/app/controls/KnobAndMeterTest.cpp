@@ -7,6 +7,7 @@
 #include "objects/Knob2.h"
 #include "objects/LevelMeter.h"
 #include "platform/core/AppLoop.h"
+#include "platform/core/Ref.h"
 
 using controls_test::ControlsStage;
 using controls_test::EventLog;

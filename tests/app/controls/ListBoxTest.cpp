@@ -8,6 +8,7 @@
 #include "ControlsTestUtil.h"
 #include "assets/KVEvent.h"
 #include "ui/ListBox.h"
+#include "platform/core/Ref.h"
 
 using controls_test::ControlsStage;
 using controls_test::EventLog;

@@ -6,6 +6,7 @@
 #include "ControlsTestUtil.h"
 #include "ui/ListBox.h"
 #include "ui/ScrollContainer.h"
+#include "platform/core/Ref.h"
 
 using controls_test::ControlsStage;
 using platform::make;

@@ -14,6 +14,7 @@
 #include "objects/NumberSelector.h"
 #include "objects/PolesAnimation.h"
 #include "objects/VerticalSlider.h"
+#include "platform/core/Ref.h"
 
 using controls_test::ControlsStage;
 using controls_test::EventLog;

@@ -5,6 +5,7 @@
 #include "objects/KVClip.h"
 #include "platform/display/Stage.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -4,6 +4,7 @@
 #include "objects/KVTextField.h"
 #include "platform/display/Stage.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

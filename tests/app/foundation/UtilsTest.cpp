@@ -14,6 +14,7 @@
 #include "platform/testing/Driver.h"
 #include "platform/text/TextField.h"
 #include "utils/Utils.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

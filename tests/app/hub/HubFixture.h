@@ -19,6 +19,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/System.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 namespace hub_test {
 

@@ -8,6 +8,7 @@
 #include "Utils.h"
 #include "applications/DocClassBase.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 using hub_test::HubTest;
 using hub_test::Started;

@@ -13,6 +13,7 @@
 #include "platform/audio/Sound.h"
 #include "platform/system/Files.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 namespace loaders_test {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/net/UrlLoader.h"
 #include "platform/system/Files.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 namespace loaders_test {
 namespace {

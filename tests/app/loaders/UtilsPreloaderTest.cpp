@@ -9,6 +9,8 @@
 #include "platform/audio/Sound.h"
 #include "platform/testing/Driver.h"
 #include "utils/Preloader.h"
+#include "platform/core/Ref.h"
+#include "platform/core/ErrorEvent.h"
 
 namespace loaders_test {
 namespace {

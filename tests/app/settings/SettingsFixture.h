@@ -20,6 +20,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/System.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 namespace settings_test {
 

@@ -9,6 +9,7 @@
 #include "StoredKeys.h"
 #include "Utils.h"
 #include "objects/SettingsRecord.h"
+#include "platform/core/Ref.h"
 
 using platform::make;
 using platform::Ref;

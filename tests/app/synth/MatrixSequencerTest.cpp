@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/testing/Driver.h"
 #include "synth/MatrixSequencer.h"
+#include "platform/core/Ref.h"
 
 using platform::make;
 using synth::MatrixSequencer;

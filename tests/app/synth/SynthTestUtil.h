@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/testing/Driver.h"
 #include "synth/Synthesizer.h"
+#include "platform/core/Ref.h"
 
 namespace synth_test {
 

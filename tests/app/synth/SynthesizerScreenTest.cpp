@@ -13,6 +13,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/system/Files.h"
+#include "platform/core/Ref.h"
 
 using namespace synth_test;
 using platform::make;

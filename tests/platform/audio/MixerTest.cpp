@@ -8,6 +8,7 @@
 #include "platform/audio/SampleDataEvent.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundChannel.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 using audiotest::frequency;

@@ -14,6 +14,9 @@
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/audio/WavWriter.h"
+#include "platform/core/Ref.h"
+#include "platform/core/ErrorEvent.h"
+#include "platform/core/ProgressEvent.h"
 
 using namespace platform;
 using audiotest::frequency;

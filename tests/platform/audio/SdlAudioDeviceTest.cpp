@@ -18,6 +18,7 @@
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/backend/sdl/SdlAudioDevice.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

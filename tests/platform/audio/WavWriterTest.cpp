@@ -13,6 +13,7 @@
 #include "platform/audio/SoundChannel.h"
 #include "platform/audio/WavReader.h"
 #include "platform/audio/WavWriter.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -14,6 +14,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/InputEvents.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

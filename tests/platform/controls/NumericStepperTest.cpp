@@ -5,6 +5,7 @@
 
 #include "platform/controls/NumericStepper.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

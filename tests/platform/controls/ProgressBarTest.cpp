@@ -4,6 +4,7 @@
 
 #include "platform/controls/ProgressBar.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

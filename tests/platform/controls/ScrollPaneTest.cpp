@@ -2,6 +2,7 @@
 
 #include "platform/controls/ScrollPane.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

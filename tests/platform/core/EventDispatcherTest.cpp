@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -5,6 +5,7 @@
 #include "platform/core/FrameTicker.h"
 #include "platform/core/Timer.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -9,6 +9,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/Shape.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

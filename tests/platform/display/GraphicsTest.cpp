@@ -4,6 +4,7 @@
 
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

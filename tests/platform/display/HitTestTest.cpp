@@ -3,6 +3,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/Shape.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

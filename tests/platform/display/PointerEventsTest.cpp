@@ -5,6 +5,7 @@
 
 #include "platform/display/Container.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -10,6 +10,7 @@
 #include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

@@ -3,6 +3,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Tween.h"
 #include "platform/testing/Driver.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,7 @@
 #include "NetFixture.h"
 #include "platform/net/FileDownload.h"
 #include "platform/system/Files.h"
+#include "platform/core/Ref.h"
 
 namespace kvtest {
 namespace {

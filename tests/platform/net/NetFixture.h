@@ -17,6 +17,8 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/net/HttpSettings.h"
 #include "platform/net/HttpTask.h"
+#include "platform/core/ErrorEvent.h"
+#include "platform/core/ProgressEvent.h"
 
 namespace kvtest {
 

@@ -9,6 +9,7 @@
 #include "platform/symbols/SvgPart.h"
 #include "platform/testing/Driver.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

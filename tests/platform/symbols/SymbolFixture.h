@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/BitmapData.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/core/Ref.h"
 
 namespace kvtest {
 

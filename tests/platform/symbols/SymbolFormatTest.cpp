@@ -10,6 +10,7 @@
 #include "SymbolFixture.h"
 #include "platform/controls/NumericStepper.h"
 #include "platform/symbols/SvgTransform.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "../display/PixelAssert.h"
 #include "SymbolFixture.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

@@ -4,6 +4,7 @@
 #include "FakeProgram.h"
 #include "platform/system/FilePicker.h"
 #include "platform/system/System.h"
+#include "platform/core/Ref.h"
 
 namespace kvtest {
 namespace {

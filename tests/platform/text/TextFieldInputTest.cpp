@@ -8,6 +8,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/testing/Driver.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

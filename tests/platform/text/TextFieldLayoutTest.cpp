@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

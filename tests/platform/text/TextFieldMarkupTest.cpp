@@ -8,6 +8,7 @@
 #include "platform/text/FontContext.h"
 #include "platform/text/HtmlMarkup.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/testing/Driver.h"
 #include "platform/text/TextField.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {

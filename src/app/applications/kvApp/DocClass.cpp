@@ -19,6 +19,7 @@
 #include "platform/system/Browser.h"
 #include "platform/system/System.h"
 #include "synth/Synthesizer.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

@@ -18,6 +18,7 @@
 #include "platform/core/Timer.h"
 #include "platform/display/DisplayObject.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 namespace kvApp {
 

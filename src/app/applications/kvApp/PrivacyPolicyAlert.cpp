@@ -3,6 +3,7 @@
 #include "StoredKeys.h"
 #include "Utils.h"
 #include "assets/KVEvent.h"
+#include "platform/core/Ref.h"
 
 using namespace platform;
 

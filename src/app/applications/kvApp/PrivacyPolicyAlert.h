@@ -8,6 +8,7 @@
 #include "objects/Alert.h"
 #include "platform/core/Subscription.h"
 #include "ui/UIButton.h"
+#include "platform/core/Ref.h"
 
 namespace kvApp {
 

@@ -9,6 +9,7 @@
 #include "platform/net/SoundFetcher.h"
 #include "platform/display/Renderer.h"
 #include "platform/system/System.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

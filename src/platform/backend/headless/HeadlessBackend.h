@@ -12,6 +12,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
+#include "platform/core/VirtualClock.h"
 
 namespace platform {
 

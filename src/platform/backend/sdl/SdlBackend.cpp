@@ -16,6 +16,7 @@
 #include "platform/display/Renderer.h"
 #include "platform/system/Screen.h"
 #include "platform/system/System.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 

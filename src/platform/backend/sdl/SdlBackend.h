@@ -14,6 +14,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/core/Ref.h"
 
 // SDL stays out of the callers' includes.
 struct SDL_Window;

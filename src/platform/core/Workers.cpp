@@ -1,4 +1,4 @@
-#include "platform/audio/AudioWorker.h"
+#include "platform/core/Workers.h"
 
 #include <atomic>
 #include <list>
@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/core/AppLoop.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 
@@ -86,23 +87,20 @@ class Registry {
   std::list<std::shared_ptr<Job>> jobs_;
 };
 
-Registry& registry() {
-  static Registry r;
-  return r;
-}
+Registry& registry() { return Runtime::current().get<Registry>(); }
 
 }  // namespace
 
-void AudioWorker::run(std::function<void()> job) {
+void Workers::run(std::function<void()> job) {
   registry().run(std::move(job));
 }
-bool AudioWorker::stopping() {
+bool Workers::stopping() {
   return registry().stopping_.load();
 }
-void AudioWorker::joinAll() {
+void Workers::joinAll() {
   registry().joinAll();
 }
-int AudioWorker::runningCount() {
+int Workers::runningCount() {
   return registry().running();
 }
 

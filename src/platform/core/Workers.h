@@ -1,16 +1,17 @@
 #pragma once
-// Threads for the audio services' slow jobs (decoding, encoding). Each job runs on a
+// Threads for slow jobs (decoding, encoding, waiting for a chooser). Each job runs on a
 // thread of its own and counts as work in flight on the app loop until it returns, so a
 // job must post its last result before it ends. Jobs never touch app objects: they post.
 //
 // Every thread is joined: finished ones when the next job starts, the rest by joinAll()
-// at the end of the program (jobs look at stopping() and give up quickly).
+// or when the runtime ends (jobs look at stopping() and give up quickly).
 
 #include <functional>
 
 namespace platform {
 
-class AudioWorker {
+class Workers {
+  // Static only: the threads belong to the current runtime.
  public:
   static void run(std::function<void()> job);
   // True while joinAll() waits: long waits inside jobs should end.
