@@ -15,13 +15,16 @@
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/text/TextField.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 
 namespace {
+struct LoadParameters {
+  std::map<std::string, std::string> values;
+};
 std::map<std::string, std::string>& loadParameters() {
-  static std::map<std::string, std::string> p;
-  return p;
+  return Runtime::current().get<LoadParameters>().values;
 }
 
 bool isSpace(char c) {

@@ -164,7 +164,8 @@ class Utils {
   static std::string cdata(const std::string& text);
   // A start-up parameter the program was launched with; "" when absent.
   static std::string getLoadParameter(const std::string& name, platform::Stage* stage = nullptr);
-  // Filled by the program's main from its command line.
+  // Set by whatever launches the app with parameters; the desktop program has none (its
+  // options are settings), so there every parameter is "".
   static void setLoadParameters(std::map<std::string, std::string> parameters);
   // A phone model name for a screen size, or fallback.
   static std::string mobileDeviceType(int width, int height,

@@ -1,5 +1,6 @@
 #include "applications/DocClassBase.h"
 
+#include "applications/AppLifetime.h"
 #include "assets/KVEvent.h"
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
@@ -7,6 +8,7 @@
 using namespace platform;
 
 DocClassBase::DocClassBase(Stage* stage) : stage_(stage) {
+  AppLifetime::begin();
   instance = this;
   if (!stage) return;
   stage->addChild(Ref<DisplayObject>(this));
@@ -30,9 +32,4 @@ void DocClassBase::destroy() {
   baseSubs_.clear();
   if (instance == this) instance = nullptr;
   if (parent()) parent()->removeChild(this);
-}
-
-void DocClassBase::resetForTests() {
-  instance = nullptr;
-  globals = nlohmann::json::object();
 }

@@ -34,9 +34,6 @@ class DocClassBase : public platform::Container {
   // destroy what they made first, then call it.
   virtual void destroy();
 
-  // Forgets instance and globals (between tests).
-  static void resetForTests();
-
  private:
   platform::Stage* stage_;
   std::vector<platform::Subscription> baseSubs_;

@@ -78,10 +78,6 @@ class AppLoop {
   AppLoop();
   Clock* clock_ = nullptr;
   RealClock realClock_;
-  struct Task {
-    double at;
-    std::function<void()> fn;
-  };
   std::multimap<std::pair<double, TaskId>, std::function<void()>> tasks_;
   std::map<TaskId, double> taskTimes_;
   TaskId nextId_ = 1;

@@ -4,8 +4,6 @@
 #include <memory>
 
 #include "platform/core/AppLoop.h"
-#include "platform/core/RefCounted.h"
-#include "platform/core/WeakRef.h"
 
 namespace platform {
 
@@ -22,16 +20,6 @@ class Delay {
   ~Delay() { cancel(); }
   void cancel();
   bool pending() const { return state_ && !state_->done; }
-
-  // Fire and forget: fn runs after ms unless receiver has been freed by then.
-  template <class T, class F>
-  static void callLater(double ms, const T* receiver, F fn) {
-    WeakRef<T> weak(receiver);
-    AppLoop& loop = AppLoop::instance();
-    loop.schedule(loop.now() + ms, [weak, fn = std::move(fn)]() mutable {
-      if (auto r = weak.lock()) fn();
-    });
-  }
 
  private:
   struct State {

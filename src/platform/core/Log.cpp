@@ -5,17 +5,31 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/core/Runtime.h"
+
 namespace platform {
 namespace {
+// Lines come from worker threads too.
 std::mutex gMutex;
-bool gQuiet = false;
-std::function<void(const std::string&)> gSink;
+
+// The runtime's log settings. Without a runtime (before it starts, after it ends) lines
+// still reach standard error.
+struct LogState {
+  bool quiet = false;
+  std::function<void(const std::string&)> sink;
+};
+
+LogState* state() {
+  Runtime* r = Runtime::currentOrNull();
+  return r ? &r->get<LogState>() : nullptr;
+}
 
 void write(const char* level, const std::string& line) {
   std::function<void(const std::string&)> sink;
+  LogState* s = state();
   {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (!gQuiet) {
+    if (!s || !s->quiet) {
       auto now = std::chrono::system_clock::now();
       std::time_t t = std::chrono::system_clock::to_time_t(now);
       int ms = static_cast<int>(
@@ -27,7 +41,7 @@ void write(const char* level, const std::string& line) {
       std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
       std::fprintf(stderr, "%s.%03d %s %s\n", stamp, ms, level, line.c_str());
     }
-    sink = gSink;
+    if (s) sink = s->sink;
   }
   if (sink) sink(line);
 }
@@ -37,12 +51,14 @@ void Log::info(const std::string& line) { write("I", line); }
 void Log::warn(const std::string& line) { write("W", line); }
 void Log::error(const std::string& line) { write("E", line); }
 void Log::setQuiet(bool quiet) {
+  LogState* s = state();
   std::lock_guard<std::mutex> lock(gMutex);
-  gQuiet = quiet;
+  if (s) s->quiet = quiet;
 }
 void Log::setSink(std::function<void(const std::string&)> sink) {
+  LogState* s = state();
   std::lock_guard<std::mutex> lock(gMutex);
-  gSink = std::move(sink);
+  if (s) s->sink = std::move(sink);
 }
 
 }  // namespace platform

@@ -70,9 +70,4 @@ Ref<T> make(Args&&... args) {
   return Ref<T>::adopt(new T(std::forward<Args>(args)...));
 }
 
-template <class T, class U>
-Ref<T> refCast(const Ref<U>& r) {
-  return Ref<T>(dynamic_cast<T*>(r.get()));
-}
-
 }  // namespace platform

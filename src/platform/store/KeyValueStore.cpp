@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/DamagedFile.h"
 #include "platform/system/Files.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 namespace {
@@ -263,10 +264,11 @@ bool KeyValueStore::setText(const std::string& key, const std::string& value) {
 }
 
 namespace {
-std::unique_ptr<KeyValueStore>& sharedSlot() {
-  static std::unique_ptr<KeyValueStore> store;
-  return store;
-}
+// The program's store, opened on first use in the data folder of the moment.
+struct SharedStore {
+  std::unique_ptr<KeyValueStore> store;
+};
+std::unique_ptr<KeyValueStore>& sharedSlot() { return Runtime::current().get<SharedStore>().store; }
 }  // namespace
 
 KeyValueStore& KeyValueStore::shared() {

@@ -6,15 +6,13 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/symbols/SvgPart.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
 
-SymbolLibrary& SymbolLibrary::instance() {
-  static SymbolLibrary library;
-  return library;
-}
+SymbolLibrary& SymbolLibrary::instance() { return Runtime::current().get<SymbolLibrary>(); }
 
 SymbolLibrary::SymbolLibrary() : folder_(defaultFolder()) {}
 

@@ -56,6 +56,7 @@ class SymbolLibrary {
   void clearCache();
 
  private:
+  friend class Runtime;
   SymbolLibrary();
   Ref<SymbolDocument> document(const std::string& name);
   Ref<Symbol> instantiate(const SymbolNode& node, const std::string& symbolName);

@@ -1,4 +1,5 @@
 #include "platform/text/FontContext.h"
+#include "platform/core/Runtime.h"
 
 #include <pango/pangocairo.h>
 
@@ -28,10 +29,7 @@ std::string trim(std::string s) {
 
 }  // namespace
 
-FontContext& FontContext::instance() {
-  static FontContext ctx;
-  return ctx;
-}
+FontContext& FontContext::instance() { return Runtime::current().get<FontContext>(); }
 
 FontContext::FontContext() {
   fontMap_ = pango_cairo_font_map_new();

@@ -38,6 +38,7 @@ class FontContext {
   static PangoFontDescription* describe(const CharFormat& f);
 
  private:
+  friend class Runtime;
   FontContext();
   PangoFontMap* fontMap_ = nullptr;
   PangoContext* context_ = nullptr;

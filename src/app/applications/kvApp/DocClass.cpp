@@ -6,6 +6,7 @@
 #include "StoredKeys.h"
 #include "Utils.h"
 #include "UtilsAirBase.h"
+#include "applications/AppLifetime.h"
 #include "assets/KVEvent.h"
 #include "assets/Key.h"
 #include "objects/Tracer.h"
@@ -20,6 +21,7 @@
 #include "platform/system/System.h"
 #include "synth/Synthesizer.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 
@@ -27,6 +29,11 @@ namespace kvApp {
 
 namespace {
 constexpr double kComputerRoomRelayoutMs = 20;
+
+// The bar's height is measured by each hub; the next runtime starts from the default.
+struct HubLifetime {
+  ~HubLifetime() { DocClass::topNavHeight = 30; }
+};
 }  // namespace
 
 const std::vector<std::string>& DocClass::homeButtonNames() {
@@ -36,6 +43,8 @@ const std::vector<std::string>& DocClass::homeButtonNames() {
 }
 
 DocClass::DocClass(Stage& stage) : DocClassBaseMaster(stage) {
+  AppLifetime::begin();
+  Runtime::current().get<HubLifetime>();
   setName("kvApp");
   // Sizes in code are meant for a stage 800 high. Taken once: later size changes lay the
   // screens out again but never change the scale of what was built.
@@ -240,7 +249,7 @@ void DocClass::setLoopMixerStoredXMLURL(const std::string& url) {
 }
 
 void DocClass::resize(Event* e) {
-  if (destroyed_) return;
+  if (disposed()) return;
   const double w = stage().stageWidth(), h = stage().stageHeight();
   if (homeScreenHolder_) {
     // Centred on the whole stage, not on the area below the bar.
@@ -270,11 +279,12 @@ void DocClass::resize(Event* e) {
 
 void DocClass::destroy() {
   Ref<DocClass> keep(this);
-  if (destroyed_) return;
+  if (disposed()) return;
   subs_.clear();
   destroyTools();
   destroyNav();
-  destroyed_ = true;
+  // From here on nothing lays the hub out or hears from it.
+  markDisposed();
   if (btnHome_) btnHome_->destroy();
   if (btnSettings_) btnSettings_->destroy();
   if (mcTopNavBackground_) mcTopNavBackground_->destroy();
@@ -284,12 +294,12 @@ void DocClass::destroy() {
   // The title and the console.
   removeChildren();
   DocClassBaseMaster::destroy();
+  dispose();
 }
 
 void DocClass::tearDown() {
   if (DocClassBaseMaster* root = DocClassBaseMaster::instance) root->destroy();
   DocClassBaseMaster::instance = nullptr;
-  DocClassBase::resetForTests();
   Tracer::resetForTests();
   SettingsScreen::resetForTests();
   Key::shutdown();
