@@ -27,6 +27,7 @@
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 
@@ -116,6 +117,7 @@ void waitForLoop() {
 }
 
 void BM_Decode5MinMp3VsMpg123(benchmark::State& state) {
+  Runtime runtime;  // every run starts from fresh services
   const Inputs& in = inputs();
   double ours = 0, theirs = 0;
   std::int64_t frames = 0;
@@ -137,6 +139,7 @@ void BM_Decode5MinMp3VsMpg123(benchmark::State& state) {
 BENCHMARK(BM_Decode5MinMp3VsMpg123)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Encode5MinVsLame(benchmark::State& state) {
+  Runtime runtime;  // every run starts from fresh services
   const Inputs& in = inputs();
   std::string out = (std::filesystem::temp_directory_path() / "kv_bench_lame_out.mp3").string();
   double ours = 0, theirs = 0;
@@ -163,8 +166,8 @@ BENCHMARK(BM_Encode5MinVsLame)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Sixteen loops of a 10-second decoded sound, each with its own volume and pan (the loop
 // mixer's case); Arg(1) makes them generated streams answering 3072-frame requests.
 void BM_Mix2048With16Channels(benchmark::State& state) {
+  Runtime runtime;  // every run starts from fresh services
   AudioEngine& engine = AudioEngine::instance();
-  engine.reset();
   bool generated = state.range(0) == 1;
   Ref<Sound> loop = make<Sound>();
   std::vector<Subscription> subs;
@@ -200,7 +203,7 @@ void BM_Mix2048With16Channels(benchmark::State& state) {
   }
   state.counters["block_ms_budget"] = 2048 / 44.1;
   state.counters["channels"] = engine.channelCount();
-  engine.reset();
+  engine.stopAll();
 }
 BENCHMARK(BM_Mix2048With16Channels)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -5,11 +5,15 @@
 #include "Utils.h"
 #include "UtilsAir.h"
 #include "objects/Tracer.h"
+#include "platform/core/Runtime.h"
 
 namespace {
+// The active implementation belongs to the current runtime.
+struct ActiveServices {
+  std::unique_ptr<UtilsAirBase> services;
+};
 std::unique_ptr<UtilsAirBase>& active() {
-  static std::unique_ptr<UtilsAirBase> a;
-  return a;
+  return platform::Runtime::current().get<ActiveServices>().services;
 }
 
 // The number's shortest decimal text.

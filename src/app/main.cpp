@@ -13,18 +13,16 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/InputEvents.h"
+#include "platform/display/KeyCode.h"
 #include "platform/system/Files.h"
-#include "platform/system/System.h"
-#include "platform/core/Ref.h"
 
 namespace {
 
-constexpr unsigned kF11 = 122;
 
 int runHeadless(const ProgramOptions& o) {
-  platform::System::setHeadless(true);
   platform::HeadlessBackend backend(o.width, o.height);
   backend.stage().setFullScreenInternal(o.fullScreen);
   platform::AudioEngine& audio = platform::AudioEngine::instance();
@@ -73,7 +71,7 @@ int runWindow(const ProgramOptions& o) {
   // A desktop window goes full screen and back on F11.
   platform::Subscription fullScreenKey =
       stage.on(platform::KeyboardEvent::KEY_DOWN, [&stage](platform::Event& e) {
-        if (static_cast<platform::KeyboardEvent&>(e).keyCode == kF11)
+        if (static_cast<platform::KeyboardEvent&>(e).keyCode == platform::KeyCode::F11)
           stage.requestFullScreen(!stage.fullScreen());
       });
 

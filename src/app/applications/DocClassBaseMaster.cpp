@@ -22,7 +22,8 @@ DocClassBaseMaster::~DocClassBaseMaster() {
 }
 
 void DocClassBaseMaster::resize(Event*) {
-  KVEvent e(KVEvent::RESIZE);
+  // It bubbles, so overlays and controls hear it on the stage without knowing the hub.
+  KVEvent e(KVEvent::RESIZE, true);
   dispatchEvent(e);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The base of the app's root on the stage (the hub). The one root is instance: every
-// overlay, control and window reaches the stage through it and listens on it for
-// KVEvent::RESIZE, which the root raises after laying itself out on every stage size
-// change.
+// The base of the app's root on the stage (the hub): the stage's child named "root". The
+// one root is instance. After laying itself out on every stage size change it raises
+// KVEvent::RESIZE, which bubbles to the stage, where overlays and controls listen for it.
 
 #include <vector>
 
@@ -18,9 +17,8 @@ class DocClassBaseMaster : public platform::Container {
  public:
   // The root; null until one is constructed and again after its destroy().
   static inline DocClassBaseMaster* instance = nullptr;
-  // The stage controls and overlays work on: the root's, so that it is reached also by an
-  // object that has left the display tree; without a root (a control used on its own) the
-  // live stage.
+  // The root's stage (so that it is reached also by an object that has left the display
+  // tree); without a root the live stage. Controls use Stage::current() or their stage().
   static platform::Stage* appStage();
 
   // Becomes instance, adds itself to the stage, sets the stage up (top-left, no scaling
@@ -30,7 +28,8 @@ class DocClassBaseMaster : public platform::Container {
 
   platform::Stage& stage() const { return *stage_; }
 
-  // Raises KVEvent::RESIZE on the root. Subclasses lay themselves out first, then call it.
+  // Raises KVEvent::RESIZE on the root (it bubbles to the stage). Subclasses lay themselves
+  // out first, then call it.
   virtual void resize(platform::Event* e = nullptr);
 
   // Stops following the stage, stops being instance and leaves the stage. Subclasses

@@ -3,31 +3,37 @@
 #include <cctype>
 
 #include "assets/KeyEvent.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
-#include "platform/core/Ref.h"
 
 using namespace platform;
 
 namespace {
-Ref<Key>& holder() {
-  static Ref<Key> k;
-  return k;
-}
+// The runtime's tracker, made on first use.
+struct Tracker {
+  Ref<Key> key;
+};
 }  // namespace
 
 Key& Key::instance() {
-  auto& h = holder();
-  if (!h) h = Ref<Key>::adopt(new Key());
-  return *h;
+  Ref<Key>& k = Runtime::current().get<Tracker>().key;
+  if (!k) k = Ref<Key>::adopt(new Key());
+  return *k;
 }
 
-bool Key::initialized() { return holder() && holder()->attached_; }
+bool Key::initialized() {
+  Tracker* t = Runtime::current().find<Tracker>();
+  return t && t->key && t->key->attached_;
+}
 
 void Key::shutdown() {
-  auto& h = holder();
-  if (h) h->subs_.clear();
-  h = nullptr;
+  Runtime* r = Runtime::currentOrNull();
+  Tracker* t = r ? r->find<Tracker>() : nullptr;
+  if (!t || !t->key) return;
+  t->key->subs_.clear();
+  t->key = nullptr;
 }
 
 void Key::initialize(Stage* stage) {
@@ -62,32 +68,22 @@ void Key::doKeyUp(unsigned code) {
 }
 
 unsigned Key::keyCode(const std::string& name) {
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return 65 + (name[0] - 'a');
-  static const struct {
-    const char* name;
-    unsigned code;
-  } table[] = {{"shift", 16}, {"space", 32},   {"up", 38},     {"down", 40},  {"left", 37},
-               {"right", 39}, {"backspace", 8}, {"delete", 46}, {"insert", 45}, {"enter", 13},
-               {"-", 189},    {"_", 189},      {"=", 187},     {"+", 187},    {"[", 219},
-               {"]", 221},    {"\\", 220},     {";", 186},     {":", 186},    {"\"", 222},
-               {"'", 222},    {",", 188},      {"<", 188},     {".", 190},    {">", 190},
-               {"/", 191},    {"?", 191}};
-  for (auto& row : table)
-    if (name == row.name) return row.code;
-  if (name.size() >= 7 && name.compare(0, 6, "keypad") == 0 && std::isdigit(static_cast<unsigned char>(name[6])))
-    return 96 + (name[6] - '0');
+  if (unsigned c = KeyCode::named(name)) return c;
+  // Only the character after "keypad" counts ("keypad12" is keypad 1).
+  if (name.size() >= 7 && name.compare(0, 6, "keypad") == 0 &&
+      std::isdigit(static_cast<unsigned char>(name[6])))
+    return KeyCode::Keypad0 + (name[6] - '0');
   // A leading decimal integer that is a single digit 0..9.
   std::size_t i = 0;
   while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
   if (i > 0) {
-    std::string digits = name.substr(0, i);
     // "10" is not a digit; leading zeros ("07") still read as 7.
     unsigned long v = 0;
-    for (char ch : digits) {
-      v = v * 10 + (ch - '0');
+    for (std::size_t j = 0; j < i; ++j) {
+      v = v * 10 + (name[j] - '0');
       if (v > 9) return 0;
     }
-    return 48 + static_cast<unsigned>(v);
+    return KeyCode::Digit0 + static_cast<unsigned>(v);
   }
   return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The keyboard tracker: which keys are held, and names for key codes. One for the app;
+// The keyboard tracker: which keys are held, and names for key codes. One per runtime;
 // attached to the stage once by initialize().
 
 #include <set>
@@ -8,26 +8,32 @@
 #include <vector>
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/display/KeyCode.h"
 
 namespace platform {
 class Stage;
-}
+}  // namespace platform
 
 class Key : public platform::EventDispatcher {
  public:
-  static constexpr unsigned SHIFT = 16, SPACE = 32, UP = 38, DOWN = 40, LEFT = 37, RIGHT = 39,
-                            BACKSPACE = 8, DELETE = 46, INSERT = 45, ENTER = 13, TAB = 9,
-                            CTRL = 17, ALT = 18;
+  using Code = platform::KeyCode;
+  static constexpr unsigned SHIFT = Code::Shift, SPACE = Code::Space, UP = Code::Up,
+                            DOWN = Code::Down, LEFT = Code::Left, RIGHT = Code::Right,
+                            BACKSPACE = Code::Backspace, DELETE = Code::Delete,
+                            INSERT = Code::Insert, ENTER = Code::Enter, TAB = Code::Tab,
+                            CTRL = Code::Control, ALT = Code::Alt;
 
   // Creates the instance; with a stage, attaches to its key and focus-lost notifications
   // (once: later calls change nothing).
   static void initialize(platform::Stage* stage = nullptr);
   // Throws std::logic_error("Key class has yet been initialized.") before initialize(stage).
   static bool isDown(unsigned keyCode);
+  // The code a name stands for ("a", "space", "-", "_", "keypad3", "7"), or 0.
   static unsigned keyCode(const std::string& name);
   static Key& instance();
   static bool initialized();
-  // Forgets the tracker (a new stage in tests).
+  // Stops following the stage (the hub ends it with itself), so that a later initialize()
+  // attaches to a new stage.
   static void shutdown();
 
  private:

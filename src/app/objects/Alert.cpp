@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Utils.h"
-#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
@@ -41,16 +40,18 @@ Alert::Alert(const std::string& message, bool scrolling, bool closeOnClick) {
   addChild(buttonHolder_);
 
   if (closeOnClick) clickSub_ = on(MouseEvent::CLICK, [this](Event&) { doClick(); });
-  if (DocClassBaseMaster* hub = DocClassBaseMaster::instance)
-    resizeSub_ = hub->on(KVEvent::RESIZE, [this](Event&) { resize(); });
-  if (Stage* s = overlayStage()) s->addChild(Ref<DisplayObject>(this));
+  if (Stage* s = overlayStage()) {
+    // The hub's KVEvent::RESIZE, raised after its own layout, bubbles to the stage.
+    resizeSub_ = s->on(KVEvent::RESIZE, [this](Event&) { resize(); });
+    s->addChild(Ref<DisplayObject>(this));
+  }
   resize();
 }
 
 Alert::~Alert() = default;
 
 Stage* Alert::overlayStage() const {
-  return DocClassBaseMaster::appStage();
+  return Stage::current();
 }
 
 void Alert::doClick() {

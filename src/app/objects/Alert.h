@@ -1,8 +1,8 @@
 #pragma once
 // A full-stage message overlay: a dimmed backdrop over everything with a grey box holding
 // the centred message. It shows itself on top of the stage as it is made, lays itself out
-// again on the hub's KVEvent::RESIZE, and closes on a click anywhere on it, raising
-// KVEvent::COMPLETE first. The scrolling form shows the message in a scroll area half the
+// again on the hub's KVEvent::RESIZE (heard on the stage), and closes on a click anywhere on it,
+// raising KVEvent::COMPLETE first. The scrolling form shows the message in a scroll area half the
 // stage in size, for long texts. Subclasses put buttons into buttonHolder().
 
 #include <string>

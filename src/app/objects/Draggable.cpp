@@ -1,8 +1,6 @@
 #include "objects/Draggable.h"
 
-#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/core/Ref.h"
 
@@ -21,16 +19,15 @@ Draggable::Draggable(const std::string& symbolName) {
 Draggable::~Draggable() = default;
 
 void Draggable::doMouseDown() {
-  if (destroyed_) return;
   Ref<Draggable> self(this);
   grip_ = {mouseX(), mouseY()};
-  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  // The stage sends the clip every move and the release until the button goes up.
+  moveSub_ = on(MouseEvent::MOUSE_MOVE, [this](Event&) { doDrag(); });
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   dispatch(START_DRAG);
 }
 
-void Draggable::doDragFrame() {
+void Draggable::doDrag() {
   Container* p = parent();
   if (!p) return;
   Ref<Draggable> self(this);
@@ -49,17 +46,16 @@ void Draggable::doDragFrame() {
 
 void Draggable::doMouseUp() {
   Ref<Draggable> self(this);
-  frameSub_.reset();
+  moveSub_.reset();
   releaseSub_.reset();
   dispatch(END_DRAG);
 }
 
 void Draggable::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<Draggable> self(this);
-  destroyed_ = true;
   pressSub_.reset();
-  frameSub_.reset();
+  moveSub_.reset();
   releaseSub_.reset();
   KVClip::destroy();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A clip that follows the pointer while it is held: a press keeps the point of the clip
-// under the pointer there, frame by frame, along the axes enabled, until the release
-// anywhere. It raises "startDrag", "doDrag" on every frame of the drag and "endDrag". Its
+// under the pointer there, move by move, along the axes enabled, until the release
+// anywhere. It raises "startDrag", "doDrag" on every move of the drag and "endDrag". Its
 // x and y read back the values last assigned. Its children do not take the pointer.
 
 #include <string>
@@ -27,7 +27,7 @@ class Draggable : public KVClip {
   // Moves go to collisionMove instead of being made.
   bool useCollisionDetection = false;
 
-  bool dragging() const { return frameSub_.active(); }
+  bool dragging() const { return moveSub_.active(); }
 
   // Ends a drag, stops listening, then the base destroy.
   void destroy() override;
@@ -43,10 +43,9 @@ class Draggable : public KVClip {
  private:
   platform::Ref<platform::Symbol> art_;
   platform::Point grip_;  // the pointer's offset inside the clip at the press
-  bool destroyed_ = false;
-  platform::Subscription pressSub_, frameSub_, releaseSub_;
+  platform::Subscription pressSub_, moveSub_, releaseSub_;
 
   void doMouseDown();
-  void doDragFrame();
+  void doDrag();
   void doMouseUp();
 };

@@ -6,10 +6,8 @@
 #include <sstream>
 
 #include "Utils.h"
-#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 
 using namespace platform;
@@ -137,14 +135,13 @@ void HorizontalValueSlider::setHeight(double h) {
 }
 
 void HorizontalValueSlider::doHandleDown() {
-  if (destroyed_) return;
   lastPointerX_ = mouseX();
-  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  // The stage sends the held handle every move and the release, wherever the pointer is.
+  moveSub_ = handle_->on(MouseEvent::MOUSE_MOVE, [this](Event&) { doDrag(); });
+  releaseSub_ = handle_->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 
-void HorizontalValueSlider::doDragFrame() {
+void HorizontalValueSlider::doDrag() {
   Ref<HorizontalValueSlider> self(this);
   const double px = mouseX();
   const double left = trackLeft(), len = trackLength();
@@ -154,16 +151,14 @@ void HorizontalValueSlider::doDragFrame() {
 }
 
 void HorizontalValueSlider::doMouseUp() {
-  frameSub_.reset();
+  moveSub_.reset();
   releaseSub_.reset();
 }
 
 void HorizontalValueSlider::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<HorizontalValueSlider> self(this);
-  destroyed_ = true;
   pressSub_.reset();
-  frameSub_.reset();
-  releaseSub_.reset();
+  doMouseUp();
   KVClip::destroy();
 }

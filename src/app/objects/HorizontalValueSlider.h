@@ -52,7 +52,7 @@ class HorizontalValueSlider : public KVClip {
   KVClip* handle() const { return handle_.get(); }
   KVTextField* titleField() const { return title_.get(); }
   KVTextField* numberField() const { return numberTf_.get(); }
-  bool dragging() const { return frameSub_.active(); }
+  bool dragging() const { return moveSub_.active(); }
 
   // Ends a drag, stops listening, then the base destroy.
   void destroy() override;
@@ -66,12 +66,11 @@ class HorizontalValueSlider : public KVClip {
   double value_ = 0.5;
   double number_ = 0;
   double lastPointerX_ = 0;
-  bool destroyed_ = false;
-  platform::Subscription pressSub_, frameSub_, releaseSub_;
+  platform::Subscription pressSub_, moveSub_, releaseSub_;
 
   void placeNumber();
   void drawHandle();
   void doHandleDown();
-  void doDragFrame();
+  void doDrag();
   void doMouseUp();
 };

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "Utils.h"
-#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 
 using namespace platform;
@@ -110,13 +108,13 @@ void KVButton::draw() {
 }
 
 void KVButton::click() {
-  if (destroyed_) return;
+  if (disposed()) return;
   KVEvent e(KVEvent::CLICK);
   dispatchEvent(e);
 }
 
 void KVButton::doMouseDown() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<KVButton> self(this);  // a click handler may close the button's owner
   if (isPushbutton) {
     isDown = !isDown;
@@ -126,8 +124,8 @@ void KVButton::doMouseDown() {
   }
   isDown = true;
   draw();
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  // The stage sends the release here, wherever the pointer is by then.
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   if (isRapidFire) {
     stopRepeat();
     repeatTimer_ = make<Timer>(rapidFireSpeed);
@@ -156,8 +154,8 @@ void KVButton::stopRepeat() {
 }
 
 void KVButton::destroy() {
+  if (disposed()) return;
   Ref<KVButton> self(this);
-  destroyed_ = true;
   pressSub_.reset();
   releaseSub_.reset();
   stopRepeat();

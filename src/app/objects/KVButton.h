@@ -73,9 +73,8 @@ class KVButton : public KVClip {
   platform::Ref<KVButtonImage> glyph_;
   platform::Ref<platform::Timer> repeatTimer_;
   double drawnW_ = 100, drawnH_ = 100;
-  bool destroyed_ = false;
   platform::Subscription pressSub_;
-  platform::Subscription releaseSub_;  // on the stage, only between press and release
+  platform::Subscription releaseSub_;  // only between press and release
   platform::Subscription repeatSub_;
 
   void doMouseDown();

@@ -151,5 +151,6 @@ void KVClip::destroy() {
     setMask(nullptr);
     cropMask_ = nullptr;
   }
-  if (parent()) parent()->removeChild(this);
+  // Marks the clip disposed and drops every listener, also those added from outside.
+  dispose();
 }

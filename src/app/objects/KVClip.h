@@ -57,9 +57,10 @@ class KVClip : public platform::Container {
   // Anything callers want to hang on the clip; dropped by destroy().
   std::map<std::string, std::any> obj;
 
-  // End of life: drops obj, takes the crop mask away and stops waiting for the stage,
-  // detaches the clip. Children are not destroyed. Subclasses that listen or own
-  // children override it, clean up their part and call this last.
+  // End of life: drops obj, takes the crop mask away and stops waiting for the stage, then
+  // dispose(): the clip is marked disposed, loses every listener and leaves its parent.
+  // Children are not destroyed. Subclasses that listen or own children override it
+  // (returning at once when disposed()), clean up their part and call this last.
   virtual void destroy();
 
  private:

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/core/Ref.h"
 
@@ -34,31 +32,28 @@ double Knob::pointerY() const {
 }
 
 void Knob::doMouseDown() {
-  if (destroyed_) return;
   startY_ = pointerY();
   startLevel_ = level_;
-  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  // The stage sends the knob every move and the release until the button goes up.
+  moveSub_ = on(MouseEvent::MOUSE_MOVE, [this](Event&) { doDrag(); });
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 
-void Knob::doDragFrame() {
+void Knob::doDrag() {
   Ref<Knob> self(this);
   setLevel(startLevel_ + (startY_ - pointerY()) / kPixelsPerLevel);
 }
 
 void Knob::doMouseUp() {
-  frameSub_.reset();
+  moveSub_.reset();
   releaseSub_.reset();
 }
 
 void Knob::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<Knob> self(this);
-  destroyed_ = true;
   pressSub_.reset();
-  frameSub_.reset();
-  releaseSub_.reset();
+  doMouseUp();
   KVClip::destroy();
 }
 

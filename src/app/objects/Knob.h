@@ -24,7 +24,7 @@ class Knob : public KVClip {
   // Clamped to 0 … 1; turns the knob and raises "panChange".
   void setLevel(double value);
 
-  bool dragging() const { return frameSub_.active(); }
+  bool dragging() const { return moveSub_.active(); }
 
   // Ends a drag, stops listening, then the base destroy.
   void destroy() override;
@@ -33,11 +33,10 @@ class Knob : public KVClip {
   platform::Ref<platform::Symbol> art_;
   double level_ = 0.5;
   double startY_ = 0, startLevel_ = 0;
-  bool destroyed_ = false;
-  platform::Subscription pressSub_, frameSub_, releaseSub_;
+  platform::Subscription pressSub_, moveSub_, releaseSub_;
 
   void doMouseDown();
-  void doDragFrame();
+  void doDrag();
   void doMouseUp();
   double pointerY() const;
 };

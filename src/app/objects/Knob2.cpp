@@ -4,10 +4,8 @@
 #include <cmath>
 
 #include "Utils.h"
-#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 
 using namespace platform;
@@ -51,14 +49,14 @@ void Knob2::setWidth(double w) {
 }
 
 void Knob2::doMouseDown() {
-  if (destroyed_) return;
-  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  turnToPointer();
+  // The stage sends the knob every move and the release until the button goes up.
+  moveSub_ = on(MouseEvent::MOUSE_MOVE, [this](Event&) { turnToPointer(); });
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { dispatchEvent(KVEvent(KVEvent::CHANGE)); });
 }
 
-void Knob2::doDragFrame() {
-  Ref<Knob2> self(this);
+void Knob2::turnToPointer() {
   if (Container* p = parent()) {
     // The direction from the knob's centre to the finger: 0 straight up, positive to
     // the left, so the knob's clockwise rotation is its negative.
@@ -70,20 +68,18 @@ void Knob2::doDragFrame() {
     a = std::max(-lock, std::min(a, lock));
     setRotation(-a);
   }
-  dispatchEvent(KVEvent(KVEvent::CHANGE));
 }
 
 void Knob2::doMouseUp() {
+  moveSub_.reset();
   frameSub_.reset();
   releaseSub_.reset();
 }
 
 void Knob2::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<Knob2> self(this);
-  destroyed_ = true;
   pressSub_.reset();
-  frameSub_.reset();
-  releaseSub_.reset();
+  doMouseUp();
   KVClip::destroy();
 }

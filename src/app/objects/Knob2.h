@@ -1,8 +1,8 @@
 #pragma once
 // A small round knob with a pointer bar, turned by dragging around its centre within
 // ±lockDegrees of straight up; its level runs from 0 (fully anticlockwise) to 1 (fully
-// clockwise). The knob's origin is its centre and its rotation is its only state. While
-// it is held it raises KVEvent::CHANGE on every frame.
+// clockwise). The knob's origin is its centre and its rotation is its only state. It turns
+// as the held pointer moves, and while it is held it raises KVEvent::CHANGE on every frame.
 //
 // The public fields show at the next draw().
 
@@ -38,16 +38,15 @@ class Knob2 : public KVClip {
 
   bool dragging() const { return frameSub_.active(); }
 
-  // Ends a drag, stops listening for presses, frames and the release, then the base
-  // destroy.
+  // Ends a drag, stops listening for presses, moves, frames and the release, then the
+  // base destroy.
   void destroy() override;
 
  private:
   double diameter_ = 20;
-  bool destroyed_ = false;
-  platform::Subscription pressSub_, frameSub_, releaseSub_;
+  platform::Subscription pressSub_, moveSub_, frameSub_, releaseSub_;
 
   void doMouseDown();
-  void doDragFrame();
+  void turnToPointer();
   void doMouseUp();
 };

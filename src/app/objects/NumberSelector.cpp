@@ -57,7 +57,7 @@ void NumberSelector::setHexMode(bool hex) {
 }
 
 void NumberSelector::step(double delta) {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<NumberSelector> self(this);
   setNumber(number_ + delta);
   dispatch(BTN_CLICKED);
@@ -80,9 +80,8 @@ void NumberSelector::show() {
 }
 
 void NumberSelector::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<NumberSelector> self(this);
-  destroyed_ = true;
   upSub_.reset();
   downSub_.reset();
   if (btnUp_) btnUp_->destroy();

@@ -46,7 +46,6 @@ class NumberSelector : public KVClip {
   platform::TextField* tf_ = nullptr;  // part of art_
   double number_ = 1;
   bool hex_ = false;
-  bool destroyed_ = false;
   platform::Subscription upSub_, downSub_;
 
   platform::Ref<RapidFireButton> takeButton(const std::string& name);

@@ -1,6 +1,5 @@
 #include "objects/RapidFireButton.h"
 
-#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
@@ -20,7 +19,7 @@ RapidFireButton::RapidFireButton(const std::string& symbolName) : LookButton(sym
 RapidFireButton::~RapidFireButton() = default;
 
 void RapidFireButton::attach() {
-  if (destroyed_) return;
+  if (disposed()) return;
   downSub_ = on(MouseEvent::MOUSE_DOWN, [this](Event&) { doMouseDown(); });
   overSub_ = on(MouseEvent::ROLL_OVER, [this](Event&) { doRollOver(); });
   outSub_ = on(MouseEvent::ROLL_OUT, [this](Event&) { doRollOut(); });
@@ -38,7 +37,7 @@ void RapidFireButton::detach() {
 }
 
 void RapidFireButton::fire() {
-  if (destroyed_) return;
+  if (disposed()) return;
   dispatch(BTN_CLICKED);
 }
 
@@ -48,8 +47,8 @@ void RapidFireButton::doMouseDown() {
   blink_.cancel();
   held_ = true;
   over_ = true;
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  // The stage sends the release here, wherever the pointer is by then.
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   showLook(3);
   holdTimer_ = make<Timer>(kHoldDelayMs, 1);
   holdSub_ = holdTimer_->on(Timer::TIMER, [this](Event&) { doHoldEnd(); });
@@ -102,7 +101,7 @@ void RapidFireButton::doRollOut() {
 }
 
 void RapidFireButton::doOutsideClick() {
-  if (destroyed_) return;
+  if (disposed()) return;
   showLook(2);
   blink_ = Delay(kBlinkMs, [this] { showLook(1); });
 }
@@ -117,8 +116,8 @@ void RapidFireButton::stopTimers() {
 }
 
 void RapidFireButton::destroy() {
+  if (disposed()) return;
   Ref<RapidFireButton> self(this);
-  destroyed_ = true;
   addedSub_.reset();
   removedSub_.reset();
   downSub_.reset();

@@ -37,7 +37,6 @@ class RapidFireButton : public LookButton {
   platform::Delay blink_;
   bool held_ = false;
   bool over_ = false;
-  bool destroyed_ = false;
   platform::Subscription addedSub_, removedSub_;
   platform::Subscription downSub_, overSub_, outSub_, releaseSub_;
   platform::Subscription holdSub_, repeatSub_;

@@ -4,19 +4,25 @@
 #include <cmath>
 
 #include "Utils.h"
-#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "objects/Tracer.h"
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 
 namespace {
 
-Ref<SettingsScreen>& mInstance() {
-  static Ref<SettingsScreen> screen;
-  return screen;
+// The runtime's one screen.
+struct TheScreen {
+  Ref<SettingsScreen> screen;
+};
+
+SettingsScreen* theScreen() {
+  Runtime* r = Runtime::currentOrNull();
+  TheScreen* t = r ? r->find<TheScreen>() : nullptr;
+  return t ? t->screen.get() : nullptr;
 }
 
 // A description squeezed narrower than this many times its font size goes below the row's
@@ -26,22 +32,21 @@ constexpr double kMinDescriptionEms = 4;
 }  // namespace
 
 SettingsScreen& SettingsScreen::instance() {
-  if (!mInstance()) make<SettingsScreen>();
-  return *mInstance();
+  if (!theScreen()) make<SettingsScreen>();
+  return *theScreen();
 }
 
 SettingsScreen* SettingsScreen::current() {
-  return mInstance().get();
+  return theScreen();
 }
 
 void SettingsScreen::resetForTests() {
-  Ref<SettingsScreen> screen = std::move(mInstance());
+  Ref<SettingsScreen> screen(theScreen());
   if (screen) screen->destroy();
 }
 
 SettingsScreen::SettingsScreen() {
   setName("SettingsScreen");
-  if (!mInstance()) mInstance() = Ref<SettingsScreen>(this);
   buttonFontSize = Utils::fontSizeConversion(kFontSize);
   fontSize = Utils::fontSizeConversion(kFontSize);
 
@@ -57,18 +62,21 @@ SettingsScreen::SettingsScreen() {
   subs_.push_back(btnClose_->on(KVEvent::CLICK, [this](Event&) { doCloseClick(); }));
 
   resize();
-  if (DocClassBaseMaster* root = DocClassBaseMaster::instance)
-    resizeSub_ = root->on(KVEvent::RESIZE, [this](Event&) { resize(); });
+  // The hub's KVEvent::RESIZE, raised after its own layout, bubbles to the stage.
+  if (Stage* s = homeStage()) resizeSub_ = s->on(KVEvent::RESIZE, [this](Event&) { resize(); });
+  // Last, so that the services the screen was built with outlive the runtime's hold on it.
+  auto& slot = Runtime::current().get<TheScreen>();
+  if (!slot.screen) slot.screen = Ref<SettingsScreen>(this);
 }
 
 SettingsScreen::~SettingsScreen() = default;
 
 Stage* SettingsScreen::homeStage() const {
-  return DocClassBaseMaster::appStage();
+  return Stage::current();
 }
 
 void SettingsScreen::show() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Stage* s = homeStage();
   if (!s) return;
   // Adding again moves it to the top.
@@ -206,7 +214,7 @@ void SettingsScreen::doCloseClick() {
 }
 
 void SettingsScreen::resize() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Stage* s = homeStage();
   if (!s) return;
   const double W = std::trunc(static_cast<double>(s->stageWidth()));
@@ -263,9 +271,8 @@ void SettingsScreen::resize() {
 }
 
 void SettingsScreen::destroy() {
+  if (disposed()) return;
   Ref<SettingsScreen> keep(this);
-  if (destroyed_) return;
-  destroyed_ = true;
   resizeSub_.reset();
   subs_.clear();
   for (Row& r : rows_) {
@@ -282,6 +289,7 @@ void SettingsScreen::destroy() {
   holder_ = nullptr;
   background_ = nullptr;
   removeChildren();
-  if (mInstance() == this) mInstance() = nullptr;
+  if (TheScreen* t = Runtime::current().find<TheScreen>(); t && t->screen == this)
+    t->screen = nullptr;
   KVClip::destroy();
 }

@@ -58,11 +58,11 @@ class SettingsScreen : public KVClip {
   static SettingsScreen& instance();
   // The screen, or null while there is none (nothing is made).
   static SettingsScreen* current();
-  // Destroys and forgets the screen (when the hub ends, and between tests).
+  // Destroys and forgets the screen (when the hub ends).
   static void resetForTests();
 
   // The first screen made becomes instance(). It lays itself out and follows the hub's
-  // KVEvent::RESIZE from the start, shown or not.
+  // KVEvent::RESIZE (heard on the stage) from the start, shown or not.
   SettingsScreen();
   ~SettingsScreen() override;
 
@@ -116,7 +116,6 @@ class SettingsScreen : public KVClip {
   std::vector<Row> rows_;
   std::vector<platform::Subscription> subs_;
   platform::Subscription resizeSub_;
-  bool destroyed_ = false;
 
   platform::Ref<KVButton> makeRowButton(const std::string& label);
   platform::Ref<KVTextField> makeDescription(const std::string& markup);

@@ -1,8 +1,6 @@
 #include "objects/StopButton.h"
 
-#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 
 using namespace platform;
@@ -15,8 +13,8 @@ StopButton::~StopButton() = default;
 
 void StopButton::doMouseDown() {
   blink_.cancel();
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  // The stage sends the release here, wherever the pointer is by then.
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   showLook(2);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A three-look art button (symbol "StopButton"): look 2 while held, look 1 otherwise (the
-// release is heard anywhere on the stage). doOutsideClick blinks look 2 for 100 ms, for
+// stage sends it the release wherever that happens). doOutsideClick blinks look 2 for 100 ms, for
 // owners that stop from elsewhere (a key, another control).
 
 #include <string>
@@ -19,7 +19,7 @@ class StopButton : public LookButton {
 
   void doOutsideClick();
 
-  // Removes the listeners (also a pending release on the stage), cancels the blink.
+  // Removes the listeners (also one for a pending release), cancels the blink.
   void destroy() override;
 
  private:

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "Utils.h"
-#include "applications/DocClassBaseMaster.h"
 #include "objects/KVTextField.h"
 #include "platform/controls/ScrollPane.h"
 #include "platform/core/AppLoop.h"
@@ -13,6 +12,7 @@
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 
@@ -32,10 +32,10 @@ constexpr double kButtons = 4;  // close, pause, minimize, clear
 // Characters per piece of the shown log: a new line lays out no more than this.
 constexpr std::size_t kPieceChars = 200;
 
-Ref<Tracer>& holderRef() {
-  static Ref<Tracer> t;
-  return t;
-}
+// The runtime's one console.
+struct TheConsole {
+  Ref<Tracer> console;
+};
 
 // Characters of a UTF-8 text.
 std::size_t charCount(const std::string& s) {
@@ -80,19 +80,25 @@ Tracer::Tracer() {
 Tracer::~Tracer() = default;
 
 Tracer& Tracer::instance() {
-  auto& h = holderRef();
-  if (!h) {
-    h = Ref<Tracer>::adopt(new Tracer());
-    if (DocClassBaseMaster* root = DocClassBaseMaster::instance)
-      root->addChild(Ref<DisplayObject>(h.get()));
-  }
+  if (TheConsole* slot = Runtime::current().find<TheConsole>(); slot && slot->console)
+    return *slot->console;
+  auto t = Ref<Tracer>::adopt(new Tracer());
+  // Taken into the runtime after it is built, so that the services it was built with
+  // outlive the runtime's hold on it.
+  auto& h = Runtime::current().get<TheConsole>().console;
+  h = t;
+  // The hub is the stage's child named "root".
+  if (Stage* s = Stage::current())
+    if (auto* root = dynamic_cast<Container*>(s->getChildByName("root")))
+      root->addChild(Ref<DisplayObject>(t.get()));
   return *h;
 }
 
 void Tracer::resetForTests() {
-  auto& h = holderRef();
-  if (!h) return;
-  Ref<Tracer> t = std::move(h);
+  TheConsole* slot = Runtime::current().find<TheConsole>();
+  if (!slot || !slot->console) return;
+  Ref<Tracer> t = std::move(slot->console);
+  slot->console = nullptr;
   t->endGestures();
   t->subs_.clear();
   if (t->parent()) t->parent()->removeChild(t.get());
@@ -361,7 +367,7 @@ void Tracer::clear() {
 }
 
 Stage* Tracer::homeStage() const {
-  return DocClassBaseMaster::appStage();
+  return Stage::current();
 }
 
 void Tracer::show() {
@@ -420,13 +426,14 @@ void Tracer::doTitlePress() {
                       : Point{s->stageMouseX(), s->stageMouseY()};
   dragOffsetX_ = at.x - x();
   dragOffsetY_ = at.y - y();
-  gestureMove_ = s->on(MouseEvent::MOUSE_MOVE, [this](Event& e) {
+  // The stage sends the held bar every move and the release, wherever the pointer is.
+  gestureMove_ = titleBar_->on(MouseEvent::MOUSE_MOVE, [this](Event& e) {
     auto& me = static_cast<MouseEvent&>(e);
     Point p =
         parent() ? parent()->globalToLocal({me.stageX, me.stageY}) : Point{me.stageX, me.stageY};
     setPosition(p.x - dragOffsetX_, p.y - dragOffsetY_);
   });
-  gestureUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
+  gestureUp_ = titleBar_->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
 }
 
 void Tracer::doResizePress() {
@@ -435,11 +442,11 @@ void Tracer::doResizePress() {
   resizing_ = true;
   lastMouseX_ = s->stageMouseX();
   lastMouseY_ = s->stageMouseY();
-  resizeTick_ = on(Event::ENTER_FRAME, [this](Event&) { doResizeFrame(); });
-  gestureUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
+  gestureMove_ = resizeHandle_->on(MouseEvent::MOUSE_MOVE, [this](Event&) { doResizeMove(); });
+  gestureUp_ = resizeHandle_->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
 }
 
-void Tracer::doResizeFrame() {
+void Tracer::doResizeMove() {
   Stage* s = stage();
   if (!s || !resizing_) return;
   const double mx = s->stageMouseX(), my = s->stageMouseY();
@@ -465,5 +472,4 @@ void Tracer::endGestures() {
   dragging_ = resizing_ = false;
   gestureMove_.reset();
   gestureUp_.reset();
-  resizeTick_.reset();
 }

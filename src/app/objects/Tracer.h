@@ -44,7 +44,7 @@ class Tracer : public platform::Container {
 
   // The console, made hidden on first use (and put in the hub when there is one).
   static Tracer& instance();
-  // Forgets the console (between tests, and when the hub ends).
+  // Forgets the console (when the hub ends).
   static void resetForTests();
   ~Tracer() override;
 
@@ -118,7 +118,7 @@ class Tracer : public platform::Container {
   platform::Ref<platform::Container> resizeHandle_;
   std::vector<platform::Subscription> subs_;
   // Only while a gesture runs.
-  platform::Subscription gestureMove_, gestureUp_, resizeTick_;
+  platform::Subscription gestureMove_, gestureUp_;
 
   void build();
   void layout();
@@ -140,7 +140,7 @@ class Tracer : public platform::Container {
   void doClearPress();
   void doTitlePress();
   void doResizePress();
-  void doResizeFrame();
+  void doResizeMove();
   void doRelease();
   void endGestures();
 };

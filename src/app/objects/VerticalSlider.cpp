@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/core/Ref.h"
 
@@ -41,17 +39,16 @@ void VerticalSlider::setPercentage(double p) {
 }
 
 void VerticalSlider::doLeverDown() {
-  if (destroyed_) return;
   if (dragging()) {
     stopDrag();
     return;
   }
-  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { stopDrag(); });
+  // The stage sends the held lever every move and the release, wherever the pointer is.
+  moveSub_ = lever_->on(MouseEvent::MOUSE_MOVE, [this](Event&) { doDrag(); });
+  releaseSub_ = lever_->on(MouseEvent::MOUSE_UP, [this](Event&) { stopDrag(); });
 }
 
-void VerticalSlider::doDragFrame() {
+void VerticalSlider::doDrag() {
   if (!lever_ || !line_ || !lever_->parent()) return;
   Ref<VerticalSlider> self(this);
   const double bottom = line_->y(), length = line_->height();
@@ -61,14 +58,13 @@ void VerticalSlider::doDragFrame() {
 }
 
 void VerticalSlider::stopDrag() {
-  frameSub_.reset();
+  moveSub_.reset();
   releaseSub_.reset();
 }
 
 void VerticalSlider::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<VerticalSlider> self(this);
-  destroyed_ = true;
   pressSub_.reset();
   stopDrag();
   KVClip::destroy();

@@ -27,7 +27,7 @@ class VerticalSlider : public KVClip {
 
   platform::DisplayObject* lever() const { return lever_; }
   platform::DisplayObject* line() const { return line_; }
-  bool dragging() const { return frameSub_.active(); }
+  bool dragging() const { return moveSub_.active(); }
 
   // Ends a drag, stops listening, then the base destroy.
   void destroy() override;
@@ -37,11 +37,10 @@ class VerticalSlider : public KVClip {
   platform::DisplayObject* lever_ = nullptr;  // parts of art_
   platform::DisplayObject* line_ = nullptr;
   double percentage_ = 0;
-  bool destroyed_ = false;
-  platform::Subscription pressSub_, frameSub_, releaseSub_;
+  platform::Subscription pressSub_, moveSub_, releaseSub_;
 
   void store(double p);
   void doLeverDown();
-  void doDragFrame();
+  void doDrag();
   void stopDrag();
 };

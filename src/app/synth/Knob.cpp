@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/core/Ref.h"
 
@@ -22,13 +21,11 @@ Knob::Knob(const std::string& artName) {
   setMouseChildren(false);
   setLevel(0);
   pressSub_ = on(MouseEvent::MOUSE_DOWN, [this](Event&) { doMouseDown(); });
-  addedSub_ = on(Event::ADDED_TO_STAGE, [this](Event&) { listenOnStage(); });
   removedSub_ = on(Event::REMOVED_FROM_STAGE, [this](Event&) {
     // Off the stage nobody can release it: the drag ends here.
+    moveSub_.reset();
     releaseSub_.reset();
-    frameSub_.reset();
   });
-  if (stage()) listenOnStage();
 }
 
 Knob::~Knob() = default;
@@ -43,16 +40,12 @@ Rect Knob::artBox() const {
   return art_ ? art_->documentRect() : Rect{};
 }
 
-void Knob::listenOnStage() {
-  Stage* s = stage();
-  if (!s) return;
-  releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
-}
-
 void Knob::doMouseDown() {
   yO_ = mouseY();
   startingLevel_ = level_;
-  frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDrag(); });
+  // The stage sends the knob every move and the release until the button goes up.
+  moveSub_ = on(MouseEvent::MOUSE_MOVE, [this](Event&) { doDrag(); });
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 
 void Knob::doDrag() {
@@ -60,18 +53,19 @@ void Knob::doDrag() {
 }
 
 void Knob::doMouseUp() {
-  if (!frameSub_.active()) return;
-  // Where the pointer was let go counts, even when no frame ran since it last moved.
+  if (!moveSub_.active()) return;
+  // Where the pointer was let go counts, even when it did not move there first.
   doDrag();
-  frameSub_.reset();
+  moveSub_.reset();
+  releaseSub_.reset();
 }
 
 void Knob::destroy() {
+  if (disposed()) return;
   Ref<Knob> self(this);
   pressSub_.reset();
+  moveSub_.reset();
   releaseSub_.reset();
-  frameSub_.reset();
-  addedSub_.reset();
   removedSub_.reset();
   KVClip::destroy();
 }

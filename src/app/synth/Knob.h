@@ -32,7 +32,7 @@ class Knob : public KVClip {
 
   // The turning part of the art (null when the art has none).
   platform::DisplayObject* inside() const { return inside_; }
-  bool isDragging() const { return frameSub_.active(); }
+  bool isDragging() const { return moveSub_.active(); }
   // The art's own box (its file's viewBox) in the knob's units; empty without art.
   platform::Rect artBox() const;
 
@@ -44,10 +44,8 @@ class Knob : public KVClip {
   double level_ = 0;
   double yO_ = 0;
   double startingLevel_ = 0;
-  platform::Subscription pressSub_, releaseSub_, frameSub_;
-  platform::Subscription addedSub_, removedSub_;
+  platform::Subscription pressSub_, moveSub_, releaseSub_, removedSub_;
 
-  void listenOnStage();
   void doMouseDown();
   void doMouseUp();
   void doDrag();

@@ -171,8 +171,7 @@ void Synthesizer::findControls() {
 
 void Synthesizer::destroy() {
   Ref<Synthesizer> self(this);
-  if (destroyed_) return;
-  destroyed_ = true;
+  if (disposed()) return;
   // No further samples: the stream is let go and what it still had queued is dropped, so
   // nothing sounds once the room is closed.
   generatorSub_.reset();
@@ -197,7 +196,7 @@ void Synthesizer::destroy() {
 // Play and Stop
 
 void Synthesizer::doPlayClick() {
-  if (destroyed_) return;
+  if (disposed()) return;
   btnStop_->setVisible(true);
   btnPlay_->setVisible(false);
   if (auto* b = dynamic_cast<PlayButton*>(btnPlay_.get())) b->doPlay();
@@ -211,7 +210,7 @@ void Synthesizer::doPlayClick() {
 }
 
 void Synthesizer::doStopClick() {
-  if (destroyed_) return;
+  if (disposed()) return;
   btnStop_->setVisible(false);
   btnPlay_->setVisible(true);
   if (auto* b = dynamic_cast<PlayButton*>(btnPlay_.get())) b->doStop();

@@ -107,7 +107,6 @@ class Synthesizer : public KVClip {
   platform::Ref<platform::SoundChannel> channel_;
   platform::Subscription generatorSub_;
   std::vector<platform::Subscription> subs_;
-  bool destroyed_ = false;
 
   void findControls();
   int stepsPerOctave() const;

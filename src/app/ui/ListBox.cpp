@@ -80,7 +80,7 @@ void ListBox::doRecordChange(ListBoxRecord* record) {
 }
 
 void ListBox::destroy() {
-  if (destroyed()) return;
+  if (disposed()) return;
   Ref<ListBox> self(this);
   clear();
   ScrollContainer::destroy();

@@ -53,7 +53,6 @@ void ListBoxRecord::deselect() {
 }
 
 void ListBoxRecord::doClick() {
-  if (destroyed_) return;
   Ref<ListBoxRecord> self(this);
   selected = !selected;
   showState();
@@ -61,9 +60,8 @@ void ListBoxRecord::doClick() {
 }
 
 void ListBoxRecord::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<ListBoxRecord> self(this);
-  destroyed_ = true;
   clickSub_.reset();
   KVClip::destroy();
 }

@@ -53,7 +53,6 @@ class ListBoxRecord : public KVClip {
   platform::Ref<platform::Shape> background_;
   platform::Ref<KVTextField> label_;
   double rowW_ = 0, rowH_ = 0;
-  bool destroyed_ = false;
   platform::Subscription clickSub_;
 
   void doClick();

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "Utils.h"
-#include "applications/DocClassBaseMaster.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/text/TextFormat.h"
@@ -143,14 +142,14 @@ Point ScrollContainer::contentEnd() const {
 }
 
 void ScrollContainer::doMouseDown() {
-  if (destroyed_) return;
   stopThrow();
   history_.clear();
   pressPoint_ = {mouseX(), mouseY()};
   contentStart_ = {content_->x(), content_->y()};
+  // The content follows the pointer frame by frame: the frames it moved over measure a
+  // swipe. The stage sends the release here, wherever the pointer is.
   frameSub_ = on(Event::ENTER_FRAME, [this](Event&) { doDragFrame(); });
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
 }
 
 void ScrollContainer::doDragFrame() {
@@ -184,7 +183,6 @@ void ScrollContainer::detectSwipe() {
 }
 
 void ScrollContainer::doMouseWheel(int delta) {
-  if (destroyed_) return;
   scrollTo(content_->x(), content_->y() + delta * scrollWheelSpeed);
 }
 
@@ -194,9 +192,8 @@ void ScrollContainer::stopThrow() {
 }
 
 void ScrollContainer::destroy() {
-  if (destroyed_) return;
+  if (disposed()) return;
   Ref<ScrollContainer> self(this);
-  destroyed_ = true;
   stopThrow();
   pressSub_.reset();
   wheelSub_.reset();

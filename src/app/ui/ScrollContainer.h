@@ -83,7 +83,6 @@ class ScrollContainer : public KVClip {
  protected:
   // The room left below the content when dragged or wheeled to the end.
   double bottomMargin_ = kBottomMargin;
-  bool destroyed() const { return destroyed_; }
 
  private:
   platform::Ref<KVClip> background_;
@@ -94,7 +93,6 @@ class ScrollContainer : public KVClip {
   double viewW_ = 0, viewH_ = 0;
   double roundedW_ = 0;
   int padding_ = 0;
-  bool destroyed_ = false;
 
   platform::Point pressPoint_;
   platform::Point contentStart_;

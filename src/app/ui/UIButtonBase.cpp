@@ -1,9 +1,7 @@
 #include "ui/UIButtonBase.h"
 
-#include "applications/DocClassBaseMaster.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 
 using namespace platform;
@@ -18,9 +16,8 @@ UIButtonBase::UIButtonBase() {
 UIButtonBase::~UIButtonBase() = default;
 
 void UIButtonBase::doMouseDown() {
-  if (destroyed_) return;
-  if (Stage* s = DocClassBaseMaster::appStage())
-    releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
+  // The stage sends the release here, wherever the pointer is by then.
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { doMouseUp(); });
   isOn = true;
   draw();
 }
@@ -34,14 +31,14 @@ void UIButtonBase::doMouseUp() {
 }
 
 void UIButtonBase::doClick() {
-  if (destroyed_) return;
+  if (disposed()) return;
   KVEvent e(KVEvent::CLICK);
   dispatchEvent(e);
 }
 
 void UIButtonBase::destroy() {
+  if (disposed()) return;
   Ref<UIButtonBase> self(this);
-  destroyed_ = true;
   pressSub_.reset();
   releaseSub_.reset();
   KVClip::destroy();

@@ -1,6 +1,6 @@
 #pragma once
 // The base of the flat buttons: on while held, and one KVEvent::CLICK when the pointer is
-// released, wherever that happens (the release is heard on the stage).
+// released, wherever that happens (the stage sends the release to the pressed button).
 
 #include "objects/KVClip.h"
 #include "platform/core/Subscription.h"
@@ -15,7 +15,7 @@ class UIButtonBase : public KVClip {
   // True while the button is held.
   bool isOn = false;
 
-  // Listens for the next release anywhere on the stage; on; draw.
+  // Listens for the release of this press, wherever it happens; on; draw.
   virtual void doMouseDown();
   // Stops listening for the release; off; draw; doClick.
   virtual void doMouseUp();
@@ -26,11 +26,7 @@ class UIButtonBase : public KVClip {
   // Stops listening for presses and for a pending release, then the base destroy.
   void destroy() override;
 
- protected:
-  bool destroyed() const { return destroyed_; }
-
  private:
-  bool destroyed_ = false;
   platform::Subscription pressSub_;
   platform::Subscription releaseSub_;
 };

@@ -4,25 +4,35 @@
 #include <cmath>
 
 #include "platform/audio/AudioFormat.h"
-#include "platform/core/Workers.h"
+#include "platform/audio/OutputDevice.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/audio/WavFileWriter.h"
+#include "platform/core/ErrorEvent.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/WeakRef.h"
+#include "platform/core/Workers.h"
 
 namespace platform {
 
 AudioEngine& AudioEngine::instance() {
-  static AudioEngine engine;
-  return engine;
+  return Runtime::current().get<AudioEngine>();
 }
 
-AudioEngine::AudioEngine() : scratch_(static_cast<std::size_t>(kBlockFrames) * 2) {
+AudioEngine::AudioEngine()
+    : scratch_(static_cast<std::size_t>(kBlockFrames) * 2), events_(make<EventDispatcher>()) {
+  // The loop must outlive the engine: detaching a device removes its pumps.
+  AppLoop::instance();
   channels_.reserve(64);
   snapshot_.reserve(64);
 }
 
 AudioEngine::~AudioEngine() {
+  // A device made after the engine is gone already; one made before must stop reading
+  // the ring now.
+  if (output_) output_->stop();
+  detachDevice();
   // Channels hold sounds; let them go while the rest of the runtime still exists.
   channels_.clear();
   if (recorder_) recorder_->close();
@@ -38,6 +48,13 @@ void AudioEngine::setMasterVolume(double v) {
 
 void AudioEngine::addChannel(Ref<SoundChannel> ch) {
   channels_.push_back(std::move(ch));
+  if (!output_ || output_->isOpen() || !output_->available()) return;
+  // A sound is wanted and nothing plays it: try the device again, though not in the
+  // middle of a mix (a sample request that starts a channel).
+  if (mixing_)
+    retryAfterMix_ = true;
+  else
+    openDevice();
 }
 
 void AudioEngine::removeChannel(SoundChannel* ch) {
@@ -54,6 +71,7 @@ void AudioEngine::stopAll() {
 void AudioEngine::pull(float* out, int frames) {
   if (!out || frames <= 0) return;
   mix(out, frames);
+  retryAfterMix();
 }
 
 void AudioEngine::pullFor(double ms) {
@@ -66,6 +84,13 @@ void AudioEngine::pullFor(double ms) {
     mix(scratch_.data(), n);
     frames -= n;
   }
+  retryAfterMix();
+}
+
+void AudioEngine::retryAfterMix() {
+  if (!retryAfterMix_ || mixing_) return;
+  retryAfterMix_ = false;
+  openDevice();
 }
 
 void AudioEngine::mix(float* out, int frames) {
@@ -82,6 +107,7 @@ void AudioEngine::mix(float* out, int frames) {
   }
   mixing_ = false;
   record(out, frames);
+  if (!device_ && output_ && output_->isOpen()) output_->pulled(out, frames, mixedFrames_ - frames);
 }
 
 void AudioEngine::mixBlock(float* out, int n) {
@@ -119,6 +145,7 @@ void AudioEngine::attachDevice(int deviceBufferFrames) {
   int perFrame = static_cast<int>(std::ceil(AudioFormat::kSampleRate / AppLoop::kFrameRate));
   ringTarget_ = std::max(latencyFrames_ - deviceBufferFrames, deviceBufferFrames + perFrame);
   ring_.resize(static_cast<std::size_t>(ringTarget_ + deviceBufferFrames + kBlockFrames), 2);
+  ringStartFrame_ = mixedFrames_;
   device_ = true;
   fillRing();
   AppLoop& loop = AppLoop::instance();
@@ -126,6 +153,7 @@ void AudioEngine::attachDevice(int deviceBufferFrames) {
   // A slow frame must not starve the device: loop turns top up a ring that runs low.
   turnPump_ = loop.addServicePump([this] {
     if (ring_.fillFrames() < static_cast<std::size_t>(ringTarget_ / 2)) fillRing();
+    readUnderruns();
   });
 }
 
@@ -178,17 +206,69 @@ void AudioEngine::record(const float* data, int frames) {
   if (recordedSinceFlush_ >= AudioFormat::kSampleRate) flushRecording();
 }
 
-void AudioEngine::reset() {
-  stopAll();
-  channels_.clear();
-  masterVolume_ = 1.0;
-  pullCarry_ = 0;
-  setRecordPath("");
+std::int64_t AudioEngine::playedFrames() const {
+  return device_ && output_ ? output_->playedFrames() : mixedFrames_;
+}
+
+void AudioEngine::setOutputDevice(OutputDevice* device) {
+  if (output_ == device) return;
+  if (output_) output_->stop();
+  detachDevice();
+  output_ = device;
+  failureReported_ = false;
+  deviceError_.clear();
+  if (output_) openDevice();
+}
+
+void AudioEngine::forgetDevice(OutputDevice* device) {
+  if (output_ != device) return;
+  detachDevice();
+  output_ = nullptr;
+}
+
+bool AudioEngine::openDevice() {
+  if (!output_) return false;
+  if (output_->isOpen()) return true;
+  if (output_->start(latencyFrames_)) {
+    deviceError_.clear();
+    failureReported_ = false;
+    underrunsSeen_ = output_->underruns();
+    return true;
+  }
+  deviceError_ = output_->lastError();
+  if (deviceError_.empty()) deviceError_ = "the output device cannot be opened";
+  // Told once until the device works again; on the next turn, so that a failure while the
+  // backend starts reaches the app that subscribes right after.
+  if (!failureReported_) {
+    failureReported_ = true;
+    Log::warn("audio: no sound: " + deviceError_);
+    WeakRef<EventDispatcher> weak(events_.get());
+    AppLoop::instance().post([weak, reason = deviceError_] {
+      if (auto events = weak.lock()) events->dispatchEvent(ErrorEvent(reason, 0, DEVICE_ERROR));
+    });
+  }
+  return false;
+}
+
+std::int64_t AudioEngine::underruns() const {
+  return output_ ? output_->underruns() : 0;
+}
+
+void AudioEngine::readUnderruns() {
+  if (!output_) return;
+  std::int64_t count = output_->underruns();
+  // One line per glitch, so the console shows how often the sound broke up.
+  for (; underrunsSeen_ < count; ++underrunsSeen_)
+    Log::warn("audio: output underrun " + std::to_string(underrunsSeen_ + 1) +
+              " (nothing was ready to play)");
 }
 
 void AudioEngine::shutdown() {
+  if (output_) output_->stop();
   detachDevice();
-  reset();
+  stopAll();
+  channels_.clear();
+  setRecordPath("");
   Workers::joinAll();
 }
 

@@ -11,6 +11,11 @@
 //   pull:   with no device, nothing plays until someone calls pull() (the headless
 //           backend, tests, benchmarks). No device and no pull: silence, nothing advances.
 // Whatever is mixed can also be written to a WAV file (setRecordPath).
+//
+// The output device is a backend's (setOutputDevice). When it cannot be opened the engine
+// keeps the reason (deviceError()) and raises DEVICE_ERROR (an ErrorEvent with the reason)
+// on events() on the next loop turn; a channel that starts while the device is closed
+// tries it again, and a failure is raised again only after an open has succeeded.
 
 #include <cstdint>
 #include <memory>
@@ -19,11 +24,12 @@
 
 #include "platform/audio/AudioRing.h"
 #include "platform/core/AppLoop.h"
-#include "platform/core/RefCounted.h"
+#include "platform/core/EventDispatcher.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
 
+class OutputDevice;
 class SoundChannel;
 class WavFileWriter;
 
@@ -31,7 +37,9 @@ class AudioEngine {
  public:
   static constexpr int kDefaultLatencyFrames = 2048;  // about 46 ms
   static constexpr int kBlockFrames = 2048;           // largest block mixed in one go
+  static constexpr const char* DEVICE_ERROR = "deviceError";
 
+  // The current runtime's engine.
   static AudioEngine& instance();
 
   // Frames of output buffered ahead of the device; read when a device is attached.
@@ -57,21 +65,40 @@ class AudioEngine {
   int channelCount() const { return static_cast<int>(channels_.size()); }
   // Frames mixed since the start: the mixer's sample clock.
   std::int64_t mixedFrames() const { return mixedFrames_; }
+  // The mixer frame being heard now: what the device says it has played, or in pull mode
+  // what was pulled. Capture is stamped on this clock.
+  std::int64_t playedFrames() const;
 
-  // Backend side.
+  // The output device (not owned; null: none). A new one is opened at once.
+  void setOutputDevice(OutputDevice* device);
+  OutputDevice* outputDevice() const { return output_; }
+  // Opens the output device if it is closed; false when there is none or it fails.
+  bool openDevice();
+  // Why the output device last failed to open; "" once it opened.
+  const std::string& deviceError() const { return deviceError_; }
+  // Output underruns so far, as the device counts them (each one is logged).
+  std::int64_t underruns() const;
+  // Where DEVICE_ERROR is raised.
+  EventDispatcher& events() { return *events_; }
+
+  // Device side.
   void attachDevice(int deviceBufferFrames);
   void detachDevice();
   bool deviceAttached() const { return device_; }
   AudioRing& ring() { return ring_; }
   // Tops the ring up to the latency (the audio pump).
   void fillRing();
+  // The mixer frame the ring's first frame was mixed at (set by attachDevice).
+  std::int64_t ringStartFrame() const { return ringStartFrame_; }
+  // A device going away forgets itself here without being called.
+  void forgetDevice(OutputDevice* device);
 
-  // Between tests: stops everything, default settings, no recording.
-  void reset();
-  // End of program: as reset, and waits for decoding and encoding threads.
+  // End of program: stops everything, closes the device, no recording, and waits for
+  // decoding and encoding threads.
   void shutdown();
 
  private:
+  friend class Runtime;
   friend class SoundChannel;
   AudioEngine();
   ~AudioEngine();
@@ -80,6 +107,8 @@ class AudioEngine {
   void mix(float* out, int frames);
   void mixBlock(float* out, int frames);
   void record(const float* data, int frames);
+  void readUnderruns();
+  void retryAfterMix();
 
   std::vector<Ref<SoundChannel>> channels_;
   std::vector<Ref<SoundChannel>> snapshot_;
@@ -91,11 +120,18 @@ class AudioEngine {
   bool device_ = false;
   bool mixing_ = false;
   std::int64_t mixedFrames_ = 0;
+  std::int64_t ringStartFrame_ = 0;
   double pullCarry_ = 0;
   AudioRing ring_;
   AppLoop::PumpId framePump_ = 0, turnPump_ = 0;
   std::unique_ptr<WavFileWriter> recorder_;
   std::int64_t recordedSinceFlush_ = 0;
+  OutputDevice* output_ = nullptr;
+  std::string deviceError_;
+  bool failureReported_ = false;
+  bool retryAfterMix_ = false;
+  std::int64_t underrunsSeen_ = 0;
+  Ref<EventDispatcher> events_;
 };
 
 }  // namespace platform

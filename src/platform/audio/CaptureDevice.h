@@ -2,6 +2,7 @@
 // What the microphone needs from a backend's input device. All calls come from the app
 // thread; the device may gather samples on its own thread in between.
 
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -16,6 +17,9 @@ class CaptureDevice {
   virtual void stop() = 0;
   // Appends the samples captured since the last call to out.
   virtual void drain(std::vector<float>& out) = 0;
+  // The mixer frame being heard (AudioEngine::playedFrames()) when the first sample of
+  // the last drain() arrived, so input can be lined up with output; -1 when unknown.
+  virtual std::int64_t drainedFrame() const { return -1; }
 };
 
 }  // namespace platform

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/audio/AudioFormat.h"
 #include "platform/audio/CaptureDevice.h"
 #include "platform/audio/MicrophoneDataEvent.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/WeakRef.h"
-#include "platform/core/Ref.h"
 
 namespace platform {
 
@@ -24,7 +25,9 @@ struct Shared {
   Ref<Microphone> mic;
 };
 
-Shared& shared() { return Runtime::current().get<Shared>(); }
+Shared& shared() {
+  return Runtime::current().get<Shared>();
+}
 
 }  // namespace
 
@@ -59,18 +62,6 @@ void Microphone::setPermissionAnswer(const std::string& status) {
   shared().answer = status;
 }
 
-void Microphone::resetAll() {
-  Shared& s = shared();
-  if (s.mic) {
-    if (s.mic->capturing_ && s.device) s.device->stop();
-    s.mic->capturing_ = false;
-    s.mic->removeAllListeners();
-    s.mic->defaults();
-  }
-  s.device = nullptr;
-  s.status = s.answer = PermissionEvent::GRANTED;
-}
-
 Microphone::Microphone() {
   pump_ = AppLoop::instance().addServicePump([this] { pump(); });
 }
@@ -78,16 +69,6 @@ Microphone::Microphone() {
 Microphone::~Microphone() {
   AppLoop::instance().removePump(pump_);
   if (capturing_ && shared().device) shared().device->stop();
-}
-
-void Microphone::defaults() {
-  gain_ = 50;
-  rate_ = 44;
-  silenceLevel_ = 10;
-  silenceTimeout_ = 2000;
-  activity_ = quietMs_ = 0;
-  fed_ = false;
-  deviceRate_ = 0;
 }
 
 std::string Microphone::permissionStatus() const {
@@ -160,10 +141,10 @@ void Microphone::pump() {
   if (!capturing_) return;
   raw_.clear();
   dev->drain(raw_);
-  if (!raw_.empty()) deliver(raw_.data(), raw_.size());
+  if (!raw_.empty()) deliver(raw_.data(), raw_.size(), dev->drainedFrame());
 }
 
-void Microphone::deliver(const float* mono, std::size_t count) {
+void Microphone::deliver(const float* mono, std::size_t count, std::int64_t outputFrame) {
   if (!mono || !wantsSamples()) return;
   if (!capturing_) fed_ = true;
   Ref<Microphone> keep(this);
@@ -188,7 +169,11 @@ void Microphone::deliver(const float* mono, std::size_t count) {
     } else {
       quietMs_ = 0;
     }
-    MicrophoneDataEvent e(block_.data(), n);
+    // Input samples are rateHz() apart on the output's 44 100 Hz clock.
+    std::int64_t frame = outputFrame < 0 ? -1
+                                         : outputFrame + static_cast<std::int64_t>(at - n) *
+                                                             AudioFormat::kSampleRate / rateHz();
+    MicrophoneDataEvent e(block_.data(), n, frame);
     dispatchEvent(e);
     if (!wantsSamples()) break;  // the last listener left
   }

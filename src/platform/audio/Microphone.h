@@ -2,12 +2,15 @@
 // The device's microphone. Capture runs while permission is granted and someone listens
 // for "sampleData" (MicrophoneDataEvent: mono floats at rate(), gain applied, at most
 // kBlockSamples per event, on the app thread); dropping the last such listener stops it.
+// Each block carries the output frame at which its first sample arrived, when the input
+// device knows it (the duplex clock, see MicrophoneDataEvent).
 //
 // Permission: on the desktop it is granted whenever an input device exists, unless the
 // user refused in the app's own prompt (setPermissionStatus(DENIED)). A backend or test
 // can start it out "unknown" and say what the answer to requestPermission() will be.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,8 +40,6 @@ class Microphone : public EventDispatcher {
   // The permission as it stands, and what requestPermission() turns "unknown" into.
   static void setPermissionStatus(const std::string& status);
   static void setPermissionAnswer(const std::string& status);
-  // Between tests: default settings and permission, no device.
-  static void resetAll();
 
   ~Microphone() override;
 
@@ -63,14 +64,14 @@ class Microphone : public EventDispatcher {
   double activityLevel() const { return capturing_ || fed_ ? activity_ : 0.0; }
   bool isCapturing() const { return capturing_; }
 
-  // Backends, app thread: raw input samples (before gain) as the device delivered them.
-  void deliver(const float* mono, std::size_t count);
+  // Backends, app thread: raw input samples (before gain) as the device delivered them;
+  // outputFrame as in MicrophoneDataEvent.
+  void deliver(const float* mono, std::size_t count, std::int64_t outputFrame = -1);
 
  private:
   Microphone();
   bool wantsSamples() const;
   void pump();
-  void defaults();
 
   double gain_ = 50;
   int rate_ = 44;

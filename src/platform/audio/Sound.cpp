@@ -6,20 +6,25 @@
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/core/AppLoop.h"
-#include "platform/core/Log.h"
-#include "platform/system/Files.h"
-#include "platform/core/WeakRef.h"
-#include "platform/core/Ref.h"
 #include "platform/core/ErrorEvent.h"
+#include "platform/core/Log.h"
 #include "platform/core/ProgressEvent.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/WeakRef.h"
+#include "platform/system/Files.h"
 
 namespace platform {
 
 namespace {
 
+// The network service's fetcher, one per runtime.
+struct UrlFetcherSlot {
+  Sound::UrlFetcher fetcher;
+};
+
 Sound::UrlFetcher& urlFetcher() {
-  static Sound::UrlFetcher f;
-  return f;
+  return Runtime::current().get<UrlFetcherSlot>().fetcher;
 }
 
 }  // namespace

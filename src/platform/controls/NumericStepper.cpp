@@ -5,15 +5,12 @@
 #include <cmath>
 
 #include "platform/display/InputEvents.h"
+#include "platform/display/KeyCode.h"
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
 namespace {
-constexpr unsigned kKeyEnter = 13;
-constexpr unsigned kKeyEscape = 27;
-constexpr unsigned kKeyUp = 38;
-constexpr unsigned kKeyDown = 40;
 
 constexpr std::uint32_t kEdge = 0x9a9a9a;
 constexpr std::uint32_t kFieldFace = 0xffffff;
@@ -85,17 +82,17 @@ NumericStepper::NumericStepper() {
     if (e.target() != field_.get()) return;
     Ref<NumericStepper> keep(this);
     switch (e.keyCode) {
-      case kKeyEnter:
+      case KeyCode::Enter:
         commitText();
         break;
-      case kKeyEscape:
+      case KeyCode::Escape:
         showValue();
         break;
-      case kKeyUp:
-      case kKeyDown:
+      case KeyCode::Up:
+      case KeyCode::Down:
         commitText();
         if (disposed()) return;
-        userSetValue(snap(value_ + (e.keyCode == kKeyUp ? stepSize_ : -stepSize_)));
+        userSetValue(snap(value_ + (e.keyCode == KeyCode::Up ? stepSize_ : -stepSize_)));
         break;
       default:
         break;
@@ -220,8 +217,9 @@ void NumericStepper::pressArrow(int dir) {
   field_->setSelection(field_->length(), field_->length());
   pressedArrow_ = dir;
   drawArrow(dir > 0 ? *upArrow_ : *downArrow_, dir);
-  releaseSub_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { releaseArrow(); });
-  repeater_.start(s, [this, dir] {
+  // The stage gives the pressed stepper the release wherever it happens.
+  releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { releaseArrow(); });
+  repeater_.start(*this, [this, dir] {
     Ref<NumericStepper> keep(this);
     userSetValue(snap(value_ + dir * stepSize_));
   });

@@ -6,8 +6,17 @@
 namespace platform {
 
 void PressRepeater::start(Stage* stage, std::function<void()> action) {
-  stop();
   if (stage) {
+    start(*static_cast<DisplayObject*>(stage), std::move(action));
+    return;
+  }
+  stop();
+  action();
+}
+
+void PressRepeater::start(DisplayObject& pressed, std::function<void()> action) {
+  stop();
+  if (pressed.stage()) {
     action_ = action;
     timer_ = make<Timer>(kFirstDelayMs);
     tick_ = timer_->on(Timer::TIMER, [this](Event&) {
@@ -15,7 +24,7 @@ void PressRepeater::start(Stage* stage, std::function<void()> action) {
       if (timer_ && timer_->delay() != kIntervalMs) timer_->setDelay(kIntervalMs);
       fire();
     });
-    release_ = stage->on(MouseEvent::MOUSE_UP, [this](Event&) { stop(); });
+    release_ = pressed.on(MouseEvent::MOUSE_UP, [this](Event&) { stop(); });
     timer_->start();
   }
   // Last: the action may stop this repeater or end the life of its owner.

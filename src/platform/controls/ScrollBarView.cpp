@@ -226,13 +226,13 @@ void ScrollBarView::userScrollTo(double p) {
 }
 
 void ScrollBarView::pressArrow(int dir) {
-  Stage* s = stage();
-  if (!s) return;
+  if (!stage()) return;
   Ref<ScrollBarView> keep(this);
   pressedArrow_ = dir;
   drawArrow(dir < 0 ? *decArrow_ : *incArrow_, dir, true);
-  dragUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { stopGestures(); });
-  repeater_.start(s, [this, dir] {
+  // The stage sends the release to the pressed part, wherever the pointer is by then.
+  dragUp_ = on(MouseEvent::MOUSE_UP, [this](Event&) { stopGestures(); });
+  repeater_.start(*this, [this, dir] {
     Ref<ScrollBarView> keep(this);
     userScrollTo(position_ + dir * line_);
   });
@@ -243,7 +243,7 @@ void ScrollBarView::pressTrack() {
   Ref<ScrollBarView> keep(this);
   double at = pointerAlong();
   int dir = at < thumbStart() ? -1 : 1;
-  repeater_.start(stage(), [this, dir] {
+  repeater_.start(*this, [this, dir] {
     Ref<ScrollBarView> keep(this);
     // Paging stops once the thumb has reached the pointer.
     double at = pointerAlong();
@@ -253,19 +253,19 @@ void ScrollBarView::pressTrack() {
 }
 
 void ScrollBarView::beginDrag() {
-  Stage* s = stage();
-  if (!s || !thumbShown()) return;
+  if (!stage() || !thumbShown()) return;
   dragging_ = true;
   dragOffset_ = pointerAlong() - thumbStart();
   drawThumb();
-  dragMove_ = s->on(MouseEvent::MOUSE_MOVE, [this](Event&) {
+  // The held thumb gets every move and the release until the button goes up.
+  dragMove_ = thumb_->on(MouseEvent::MOUSE_MOVE, [this](Event&) {
     Ref<ScrollBarView> keep(this);
     double room = trackLength() - thumbLength();
     if (room <= 0) return;
     double start = pointerAlong() - dragOffset_ - trackStart();
     userScrollTo(start / room * max_);
   });
-  dragUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { stopGestures(); });
+  dragUp_ = thumb_->on(MouseEvent::MOUSE_UP, [this](Event&) { stopGestures(); });
 }
 
 void ScrollBarView::endDrag() {

@@ -243,18 +243,18 @@ void ScrollPane::onPress(MouseEvent& e) {
   if (!target || vBar_->contains(target) || hBar_->contains(target)) return;
   Point p = globalToLocal({e.stageX, e.stageY});
   if (!viewRect().contains(p.x, p.y)) return;
-  Stage* s = stage();
-  if (!s) return;
+  if (!stage()) return;
   dragging_ = true;
   dragFrom_ = {e.stageX, e.stageY};
   dragH_ = hPos_;
   dragV_ = vPos_;
-  dragMove_ = s->on<MouseEvent>(MouseEvent::MOUSE_MOVE, [this](MouseEvent& m) {
+  // The stage sends the pressed content every move and the release, and they bubble here.
+  dragMove_ = on<MouseEvent>(MouseEvent::MOUSE_MOVE, [this](MouseEvent& m) {
     // Measured in the pane's units, so a scaled pane follows the pointer exactly.
     Point from = globalToLocal(dragFrom_), now = globalToLocal({m.stageX, m.stageY});
     userScrollTo(dragH_ - (now.x - from.x), dragV_ - (now.y - from.y));
   });
-  dragUp_ = s->on(MouseEvent::MOUSE_UP, [this](Event&) { endDrag(); });
+  dragUp_ = on(MouseEvent::MOUSE_UP, [this](Event&) { endDrag(); });
 }
 
 void ScrollPane::endDrag() {

@@ -120,14 +120,5 @@ void AppLoop::runFrame() {
   runPumps(true);
 }
 
-void AppLoop::reset() {
-  tasks_.clear();
-  taskTimes_.clear();
-  {
-    std::lock_guard<std::mutex> lock(postMutex_);
-    posted_.clear();
-  }
-  quit_ = false;
-}
 
 }  // namespace platform

@@ -70,8 +70,8 @@ class AppLoop {
   // Set by the backend; the program leaves its loop when it is true.
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
-  // Drops everything scheduled, posted and pumped (between tests).
-  void reset();
+  // Takes a quit request back (the program decided to go on).
+  void cancelQuit() { quit_ = false; }
 
  private:
   friend class Runtime;

@@ -6,11 +6,22 @@
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 namespace {
-bool gRenderNeeded = true;
+// Whether anything changed since the last render; one per runtime.
+struct RenderFlag {
+  bool needed = true;
+};
+
+// Set and read at every property change: one slot lookup. Without a runtime (an object
+// outliving the program's) there is nothing to render.
+RenderFlag* renderFlag() {
+  Runtime* r = Runtime::currentOrNull();
+  return r ? &r->get<RenderFlag>() : nullptr;
 }
+}  // namespace
 
 DisplayObject::DisplayObject() = default;
 
@@ -18,10 +29,17 @@ DisplayObject::~DisplayObject() {
   if (mask_) mask_->setMaskOwnerInternal(nullptr);
 }
 
-void DisplayObject::invalidate() { gRenderNeeded = true; }
-bool DisplayObject::renderNeeded() { return gRenderNeeded; }
-void DisplayObject::clearRenderNeeded() { gRenderNeeded = false; }
-void DisplayObject::requestRender() { gRenderNeeded = true; }
+void DisplayObject::invalidate() { requestRender(); }
+bool DisplayObject::renderNeeded() {
+  RenderFlag* f = renderFlag();
+  return f && f->needed;
+}
+void DisplayObject::clearRenderNeeded() {
+  if (RenderFlag* f = renderFlag()) f->needed = false;
+}
+void DisplayObject::requestRender() {
+  if (RenderFlag* f = renderFlag()) f->needed = true;
+}
 
 void DisplayObject::setX(double v) {
   if (v == x_) return;

@@ -5,10 +5,14 @@
 #include "platform/core/AppLoop.h"
 #include "platform/core/WeakRef.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 namespace {
-Stage* gCurrent = nullptr;
+// The runtime's live stage.
+struct CurrentStage {
+  Stage* stage = nullptr;
+};
 
 // The pointer target inside o for the local point, or null when o is transparent there.
 DisplayObject* pick(DisplayObject* o, Point lp) {
@@ -47,15 +51,21 @@ std::vector<DisplayObject*> chainOf(DisplayObject* o) {
 }  // namespace
 
 Stage::Stage(int width, int height) : width_(width), height_(height) {
-  gCurrent = this;
+  Runtime::current().get<CurrentStage>().stage = this;
   setName("stage");
 }
 
 Stage::~Stage() {
-  if (gCurrent == this) gCurrent = nullptr;
+  Runtime* r = Runtime::currentOrNull();
+  CurrentStage* c = r ? r->find<CurrentStage>() : nullptr;
+  if (c && c->stage == this) c->stage = nullptr;
 }
 
-Stage* Stage::current() { return gCurrent; }
+Stage* Stage::current() {
+  Runtime* r = Runtime::currentOrNull();
+  CurrentStage* c = r ? r->find<CurrentStage>() : nullptr;
+  return c ? c->stage : nullptr;
+}
 
 double Stage::frameRate() const { return AppLoop::kFrameRate; }
 
@@ -129,19 +139,40 @@ void Stage::pointerDown(double x, double y) {
   dispatchMouse(t, MouseEvent::MOUSE_DOWN, true);
 }
 
+DisplayObject* Stage::captureTarget() const {
+  if (!buttonDown_) return nullptr;
+  DisplayObject* p = pressTarget_.get();
+  // An object that left the stage (or was destroyed) during the press lets the pointer
+  // go: the rest of the gesture goes where the pointer is, so the stage still hears it.
+  if (!p || p->disposed() || (p != this && p->stage() != this)) return nullptr;
+  return p;
+}
+
 void Stage::pointerUp(double x, double y) {
   Ref<Stage> keep(this);
   mouseX_ = x;
   mouseY_ = y;
+  Ref<DisplayObject> captured(captureTarget());
   bool wasDown = buttonDown_;
   buttonDown_ = false;
   if (onCapturePointer) onCapturePointer(false);
   DisplayObject* t = hitTarget(x, y);
   WeakRef<DisplayObject> weakT(t ? t : static_cast<DisplayObject*>(this));
-  dispatchMouse(t, MouseEvent::MOUSE_UP, true);
-  DisplayObject* pressed = pressTarget_.get();
+  WeakRef<DisplayObject> pressed = std::move(pressTarget_);
   pressTarget_.reset();
-  if (wasDown && pressed && pressed == weakT.get()) dispatchMouse(pressed, MouseEvent::CLICK, true);
+  // The release belongs to the pressed object wherever it happens. One taken off the stage
+  // during the press still hears it (so it can end its gesture), and the stage hears it
+  // through whatever is under the pointer.
+  if (captured) {
+    dispatchMouse(captured.get(), MouseEvent::MOUSE_UP, true);
+  } else {
+    if (Ref<DisplayObject> off = pressed.lock();
+        wasDown && off && off.get() != this && !off->disposed())
+      dispatchMouse(off.get(), MouseEvent::MOUSE_UP, true);
+    dispatchMouse(weakT.get(), MouseEvent::MOUSE_UP, true);
+  }
+  if (wasDown && pressed.get() && pressed.get() == weakT.get())
+    dispatchMouse(pressed.get(), MouseEvent::CLICK, true);
   updateOver(hitTarget(x, y));
 }
 
@@ -151,6 +182,11 @@ void Stage::pointerMove(double x, double y) {
   mouseY_ = y;
   DisplayObject* t = hitTarget(x, y);
   updateOver(t);
+  // While held, moves follow the pressed object even far outside it.
+  if (DisplayObject* captured = captureTarget()) {
+    dispatchMouse(captured, MouseEvent::MOUSE_MOVE, true);
+    return;
+  }
   dispatchMouse(hitTarget(x, y), MouseEvent::MOUSE_MOVE, true);
 }
 

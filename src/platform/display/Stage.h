@@ -87,6 +87,9 @@ class Stage : public Container {
   bool shift_ = false, ctrl_ = false, alt_ = false;
   bool pointerShown_ = true;
   bool fullScreen_ = false;
+  // The pressed object that receives moves and the release while the button is held
+  // (null when none is held or it has left the stage).
+  DisplayObject* captureTarget() const;
   void dispatchMouse(DisplayObject* target, const char* type, bool bubbles, int delta = 0);
   void dispatchKey(const char* type, unsigned keyCode, unsigned charCode, bool repeat);
   void updateOver(DisplayObject* target);

@@ -80,17 +80,25 @@ SvgArt::Cached* SvgArt::build(double scale) {
 void SvgArt::paint(cairo_t* cr, const Cached& c) const {
   cairo_save(cr);
   cairo_scale(cr, 1.0 / c.scale, 1.0 / c.scale);
-  double ox = c.ox, oy = c.oy;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  // Unrotated and unscaled on the device: land on whole pixels so the copy stays sharp.
-  if (std::fabs(m.xx - 1) < 1e-6 && std::fabs(m.yy - 1) < 1e-6 && std::fabs(m.xy) < 1e-9 &&
+  int w = cairo_image_surface_get_width(c.surface);
+  int h = cairo_image_surface_get_height(c.surface);
+  // Unrotated, and unscaled on the device as far as a copy of this size can show (the
+  // scale that is left after rounding the cache scale moves no edge by half a pixel):
+  // copy it pixel for pixel at a whole device offset, so it stays sharp and is not
+  // resampled. Centring the offset halves what the leftover scale moves the edges by.
+  double slack = 0.5 / std::max(w, h);
+  if (std::fabs(m.xx - 1) < slack && std::fabs(m.yy - 1) < slack && std::fabs(m.xy) < 1e-9 &&
       std::fabs(m.yx) < 1e-9) {
-    double dx = m.x0 + ox, dy = m.y0 + oy;
-    ox += std::round(dx) - dx;
-    oy += std::round(dy) - dy;
+    double dx = m.x0 + m.xx * (c.ox + w / 2.0) - w / 2.0;
+    double dy = m.y0 + m.yy * (c.oy + h / 2.0) - h / 2.0;
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, c.surface, std::round(dx), std::round(dy));
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  } else {
+    cairo_set_source_surface(cr, c.surface, c.ox, c.oy);
   }
-  cairo_set_source_surface(cr, c.surface, ox, oy);
   cairo_paint(cr);
   cairo_restore(cr);
 }
@@ -98,13 +106,20 @@ void SvgArt::paint(cairo_t* cr, const Cached& c) const {
 void SvgArt::draw(cairo_t* cr, double deviceScale) {
   if (!bounds_ || !(deviceScale > 0) || !std::isfinite(deviceScale)) return;
   double s = quantize(deviceScale);
+  bool changed = lastScale_ > 0 && s != lastScale_;
+  bool changing = changed && lastChanged_;
+  lastScale_ = s;
+  lastChanged_ = changed;
   if (Cached* c = find(s)) {
     paint(cr, *c);
     return;
   }
   auto it = std::find(requested_.begin(), requested_.end(), s);
-  if (it != requested_.end()) {
-    requested_.erase(it);
+  bool askedBefore = it != requested_.end();
+  if (askedBefore) requested_.erase(it);
+  // A scale that follows another new one is being zoomed or tweened: vectors until it
+  // holds. Any other scale gets its copy at once, so new art is drawn from vectors once.
+  if (!changing || askedBefore) {
     if (Cached* c = build(s)) {
       paint(cr, *c);
       return;

@@ -4,10 +4,10 @@
 // with its pixel cache.
 //
 // Caching: the art keeps a pixel copy per device scale (at most kMaxCached of them, the
-// least recently used one goes first). A scale is only cached once it has been asked for
-// twice, so art that is being zoomed or tweened in scale is drawn as vectors frame by
-// frame and only a scale that stays gets pixels. Art too large for a cache is always drawn
-// as vectors.
+// least recently used one goes first), made the first time a scale is drawn. A scale that
+// comes right after another new one (art being zoomed or tweened in scale) is drawn as
+// vectors instead until it is asked for again, so only a scale that stays gets pixels.
+// Art too large for a cache is always drawn as vectors.
 
 #include <cairo.h>
 
@@ -64,7 +64,9 @@ class SvgArt : public RefCounted {
   Matrix docToLocal_;  // applied to cr before librsvg draws in user space
   std::optional<Rect> bounds_;
   std::vector<Cached> cache_;      // most recently used first
-  std::vector<double> requested_;  // scales asked for once, most recent first
+  std::vector<double> requested_;  // scales drawn as vectors once, most recent first
+  double lastScale_ = 0;           // of the last draw
+  bool lastChanged_ = false;       // whether the last draw changed the scale
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 
@@ -11,10 +13,18 @@ namespace {
 RsvgRectangle toRsvg(const Rect& r) {
   return {r.x, r.y, r.width, r.height};
 }
+
+// librsvg's worker pool starts one thread per core on first use, and the idle ones spin
+// while they wait, for art that one thread draws in the same time. The pool reads its
+// size once, so this must run before the first handle exists; a size the user chose stays.
+void limitRenderThreads() {
+  if (!std::getenv("RAYON_NUM_THREADS")) setenv("RAYON_NUM_THREADS", "1", 0);
+}
 }  // namespace
 
 Ref<SvgHandle> SvgHandle::fromData(const std::string& svg, const std::string& basePath,
                                    const Rect& viewport) {
+  limitRenderThreads();
   GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(), svg.size(), nullptr);
   GFile* base = g_file_new_for_path(basePath.c_str());
   GError* err = nullptr;

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/core/Log.h"
+#include "platform/symbols/SvgBoundsCache.h"
 #include "platform/symbols/SvgTransform.h"
 #include "platform/core/Ref.h"
 
@@ -202,7 +204,10 @@ class Loader {
   // space to. space is el's measuring space (the one it sits in; for a part itself, its
   // own) mapped to the file's user space.
   std::optional<Rect> inkIn(const pugi::xml_node& el, const std::string& id, const Matrix& space,
-                            const Matrix& docToTarget) const;
+                            const Matrix& docToTarget);
+  // librsvg's ink box of the element with that id in the file's user space, as drawn or
+  // in the copy without the turns (unturned); false when that copy is unusable.
+  bool measure(bool unturned, const std::string& id, std::optional<Rect>& box);
   void warn(const std::string& line) { Log::warn("symbols: " + path_ + ": " + line); }
 
   std::string name_, path_;
@@ -216,7 +221,12 @@ class Loader {
   // measured in its own unturned space.
   std::vector<pugi::xml_node> spaceElements_;
   bool turnedSpace_ = false;
+  // The copy is only parsed when a box is not in the cache.
+  std::string unturnedText_;
   Ref<SvgHandle> measure_;
+  bool measureParsed_ = false;
+  Rect viewport_;
+  std::shared_ptr<SvgBoundsCache::Table> boxes_;
 };
 
 Loader::Role Loader::roleOf(const pugi::xml_node& el) const {
@@ -273,15 +283,33 @@ void Loader::noteSpace(pugi::xml_node el, const Matrix& m) {
   if (m.b != 0 || m.c != 0) turnedSpace_ = true;
 }
 
-std::optional<Rect> Loader::inkIn(const pugi::xml_node& el, const std::string& id,
-                                  const Matrix& space, const Matrix& docToTarget) const {
-  // A <use> may show an element whose transform the second measure took out.
-  if (!measure_ || holdsUse(el)) {
-    auto b = handle_->inkBounds(id);
-    return b ? std::optional<Rect>(docToTarget.apply(*b)) : std::nullopt;
+bool Loader::measure(bool unturned, const std::string& id, std::optional<Rect>& box) {
+  std::string key = (unturned ? "u" : "a") + id;
+  if (boxes_)
+    if (const std::optional<Rect>* known = boxes_->find(key)) {
+      box = *known;
+      return true;
+    }
+  if (unturned && !measureParsed_) {
+    measureParsed_ = true;
+    // Without it the boxes are librsvg's own: too large, but the art is still whole.
+    measure_ = SvgHandle::fromData(unturnedText_, path_, viewport_);
   }
-  auto b = measure_->inkBounds(id);
-  return b ? std::optional<Rect>((docToTarget * space).apply(*b)) : std::nullopt;
+  SvgHandle* h = unturned ? measure_.get() : handle_.get();
+  if (!h) return false;
+  box = h->inkBounds(id);
+  if (boxes_) boxes_->put(key, box);
+  return true;
+}
+
+std::optional<Rect> Loader::inkIn(const pugi::xml_node& el, const std::string& id,
+                                  const Matrix& space, const Matrix& docToTarget) {
+  std::optional<Rect> b;
+  // A <use> may show an element whose transform the second measure took out.
+  if (turnedSpace_ && !holdsUse(el) && measure(true, id, b))
+    return b ? std::optional<Rect>((docToTarget * space).apply(*b)) : std::nullopt;
+  measure(false, id, b);
+  return b ? std::optional<Rect>(docToTarget.apply(*b)) : std::nullopt;
 }
 
 Matrix Loader::transformOf(const pugi::xml_node& el, bool* has) {
@@ -507,19 +535,24 @@ bool Loader::run(const std::string& text, SymbolNode& root, Rect& docRect, Ref<S
   handle_ = SvgHandle::fromData(writer.out, path_, viewport);
   if (!handle_) return false;
   handle = handle_;
+  viewport_ = viewport;
+  std::vector<std::string> texts{std::move(writer.out)};
   if (turnedSpace_) {
     for (auto& el : spaceElements_) el.remove_attribute("transform");
     StringWriter untransformed;
     doc.save(untransformed, "", pugi::format_raw, pugi::encoding_utf8);
-    // Without it the boxes are librsvg's own: too large, but the art is still whole.
-    measure_ = SvgHandle::fromData(untransformed.out, path_, viewport);
+    unturnedText_ = untransformed.out;
+    texts.push_back(std::move(untransformed.out));
   }
+  SvgBoundsCache& cache = SvgBoundsCache::instance();
+  boxes_ = cache.table(name_, texts, viewport);
 
   root.kind = Kind::Part;
   for (auto& c : top.children) {
     SymbolNode child;
     if (finishChild(c, Matrix(), child)) root.children.push_back(std::move(child));
   }
+  if (boxes_) cache.save(*boxes_);
   return true;
 }
 

@@ -10,7 +10,8 @@
 // looks or placeholders, each drawn with librsvg's render_layer through one shared handle.
 // Own art between two child parts becomes separate runs so the file's stacking order holds.
 // Boxes come from librsvg; when parts turn, a copy without the transforms that lead to
-// parts is measured too, so each part's box lies in its own unturned axes.
+// parts is measured too, so each part's box lies in its own unturned axes. What librsvg
+// measured is kept (SvgBoundsCache), so an unchanged file is not measured again.
 
 #include <string>
 

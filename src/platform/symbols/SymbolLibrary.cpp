@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/symbols/SvgBoundsCache.h"
 #include "platform/symbols/SvgPart.h"
 #include "platform/core/Ref.h"
 
@@ -29,6 +30,7 @@ void SymbolLibrary::setFolder(std::string folder) {
 
 void SymbolLibrary::clearCache() {
   documents_.clear();
+  SvgBoundsCache::instance().forget();
   warned_.clear();
 }
 

@@ -52,7 +52,8 @@ class SymbolLibrary {
   // The symbol drawn into pixels at scale, cut to its bounds; null when unknown.
   Ref<BitmapData> image(const std::string& name, double scale = 1);
 
-  // Forgets loaded files (the next create() reads them again).
+  // Forgets loaded files and the boxes measured in memory (the next create() reads them
+  // again, boxes from the cache folder).
   void clearCache();
 
  private:

@@ -2,14 +2,24 @@
 
 #include <strings.h>
 
+#include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
-#include "platform/system/ChildProcess.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
+#include "platform/system/BrowserEvent.h"
+#include "platform/system/DeviceServices.h"
 #include "platform/system/Files.h"
-#include "platform/system/System.h"
 
 namespace platform {
 namespace {
-std::vector<std::string> gOpened;
+
+struct BrowserState {
+  Ref<EventDispatcher> events = make<EventDispatcher>();
+  std::vector<std::string> opened;
+};
+BrowserState& state() {
+  return Runtime::current().get<BrowserState>();
+}
 
 // For the log: control characters shown as escapes, so an address cannot forge lines.
 std::string printable(const std::string& s) {
@@ -31,6 +41,16 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
   std::size_t n = std::char_traits<char>::length(prefix);
   return s.size() > n && strncasecmp(s.c_str(), prefix, n) == 0;
 }
+
+// On the app thread; a runtime that is ending has nobody left to tell.
+void raiseFailure(const std::string& url, const std::string& reason) {
+  Log::warn("browser: cannot open " + printable(url) + ": " + reason);
+  Runtime* rt = Runtime::currentOrNull();
+  if (!rt || rt->tearingDown()) return;
+  Ref<EventDispatcher> events = state().events;
+  events->dispatchEvent(BrowserEvent(BrowserEvent::OPEN_FAILED, url, reason));
+}
+
 }  // namespace
 
 bool Browser::allowed(const std::string& url) {
@@ -45,23 +65,28 @@ bool Browser::open(const std::string& url) {
     Log::warn("browser: refused to open " + printable(url));
     return false;
   }
-  if (System::headless()) {
-    gOpened.push_back(url);
-    return true;
-  }
-  std::string opener = ChildProcess::findOnPath("xdg-open");
-  if (opener.empty() || !ChildProcess::launch({opener, url})) {
-    Log::warn("browser: cannot start xdg-open for " + printable(url));
+  std::string reason;
+  bool handed = DeviceServices::current().openUrl(
+      url, [url](const std::string& why) { raiseFailure(url, why); }, reason);
+  if (!handed) {
+    // Raised on a later turn, like a failure found after the start.
+    AppLoop::instance().post([url, reason] { raiseFailure(url, reason); });
     return false;
   }
+  state().opened.push_back(url);
   return true;
 }
 
-const std::vector<std::string>& Browser::opened() {
-  return gOpened;
+EventDispatcher& Browser::events() {
+  return *state().events;
 }
+
+const std::vector<std::string>& Browser::opened() {
+  return state().opened;
+}
+
 void Browser::clearOpened() {
-  gOpened.clear();
+  state().opened.clear();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/system/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,8 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
-#include <thread>
+#include <cstring>
 
 extern char** environ;
 
@@ -19,6 +19,7 @@ namespace platform {
 
 ChildProcess::~ChildProcess() {
   if (outFd_ >= 0) ::close(outFd_);
+  if (errFd_ >= 0) ::close(errFd_);
 }
 
 std::string ChildProcess::findOnPath(const std::string& name) {
@@ -42,18 +43,26 @@ std::string ChildProcess::findOnPath(const std::string& name) {
 }
 
 bool ChildProcess::start(const std::vector<std::string>& argv, bool captureOutput) {
-  if (argv.empty() || pid_ > 0) return false;
-  int pipeFds[2] = {-1, -1};
-  if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  if (argv.empty() || pid_ > 0) {
+    error_ = argv.empty() ? "nothing to start" : "already started";
+    return false;
+  }
+  int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+  if ((captureOutput && ::pipe2(outPipe, O_CLOEXEC) != 0) || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    error_ = std::strerror(errno);
+    for (int fd : {outPipe[0], outPipe[1]})
+      if (fd >= 0) ::close(fd);
+    return false;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (captureOutput)
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   else
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -72,30 +81,71 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool captureOutpu
   int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (captureOutput) ::close(pipeFds[1]);
+  if (captureOutput) ::close(outPipe[1]);
+  ::close(errPipe[1]);
   if (rc != 0) {
-    if (captureOutput) ::close(pipeFds[0]);
+    error_ = std::strerror(rc);
+    if (captureOutput) ::close(outPipe[0]);
+    ::close(errPipe[0]);
     return false;
   }
   pid_ = pid;
-  outFd_ = captureOutput ? pipeFds[0] : -1;
+  outFd_ = captureOutput ? outPipe[0] : -1;
+  errFd_ = errPipe[0];
   return true;
 }
 
-std::string ChildProcess::readOutput(std::size_t maxBytes) {
-  std::string out;
-  if (outFd_ < 0) return out;
-  char buf[4096];
+bool ChildProcess::hasEnded() const {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_;
+}
+
+ChildProcess::Output ChildProcess::collect(const std::function<bool()>& stop,
+                                           std::size_t maxBytes) {
+  Output output;
+  if (pid_ <= 0) return output;
+  int* fds[2] = {&outFd_, &errFd_};
+  std::string* into[2] = {&output.out, &output.err};
+  // Reads what is there; closes a pipe at its end.
+  auto readFrom = [&](int i) {
+    char buf[4096];
+    ssize_t r = ::read(*fds[i], buf, sizeof buf);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (r <= 0) {
+      ::close(*fds[i]);
+      *fds[i] = -1;
+      return false;
+    }
+    std::size_t keep = std::min(static_cast<std::size_t>(r), maxBytes - into[i]->size());
+    into[i]->append(buf, keep);
+    return true;
+  };
   for (;;) {
-    ssize_t r = ::read(outFd_, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    std::size_t keep = std::min(static_cast<std::size_t>(r), maxBytes - out.size());
-    out.append(buf, keep);
+    pollfd pfds[2];
+    int map[2];
+    nfds_t n = 0;
+    for (int i = 0; i < 2; ++i) {
+      if (*fds[i] < 0) continue;
+      pfds[n] = {*fds[i], POLLIN, 0};
+      map[n++] = i;
+    }
+    int ready = ::poll(n ? pfds : nullptr, n, 50);
+    for (nfds_t k = 0; ready > 0 && k < n; ++k)
+      if (pfds[k].revents) readFrom(map[k]);
+    if (stop && stop()) break;
+    if (hasEnded()) {
+      // What is already written still counts; anyone else holding the pipes is not ours.
+      for (int i = 0; i < 2; ++i) {
+        if (*fds[i] < 0) continue;
+        ::fcntl(*fds[i], F_SETFL, ::fcntl(*fds[i], F_GETFL) | O_NONBLOCK);
+        while (*fds[i] >= 0 && readFrom(i)) {
+        }
+      }
+      break;
+    }
   }
-  ::close(outFd_);
-  outFd_ = -1;
-  return out;
+  return output;
 }
 
 int ChildProcess::wait() {
@@ -119,13 +169,6 @@ int ChildProcess::wait() {
 void ChildProcess::terminate() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (pid_ > 0 && !exited_) ::kill(pid_, SIGTERM);
-}
-
-bool ChildProcess::launch(const std::vector<std::string>& argv) {
-  auto child = std::make_shared<ChildProcess>();
-  if (!child->start(argv, false)) return false;
-  std::thread([child] { child->wait(); }).detach();
-  return true;
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
-// Clipboard text: the desktop's clipboard through SDL while SDL's video is up, otherwise
-// (and in headless mode) a clipboard inside this process.
+// Clipboard text, held by the device services of the backend that runs the program (the
+// desktop's clipboard in a window, one inside the process otherwise).
 
 #include <optional>
 #include <string>

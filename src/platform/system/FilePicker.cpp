@@ -1,137 +1,47 @@
 #include "platform/system/FilePicker.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <thread>
-
-#include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
-#include "platform/system/ChildProcess.h"
-#include "platform/system/System.h"
 #include "platform/core/WeakRef.h"
 
 namespace platform {
-namespace {
 
-bool gHeadlessAvailable = true;
-std::optional<std::string> gHeadlessAnswer;
-std::vector<FilePicker::Request> gHeadlessRequests;
-
-std::string chooserProgram() {
-  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-  std::string kdialog = ChildProcess::findOnPath("kdialog");
-  if (desktop && std::strstr(desktop, "KDE") && !kdialog.empty()) return kdialog;
-  std::string zenity = ChildProcess::findOnPath("zenity");
-  return zenity.empty() ? kdialog : zenity;
-}
-
-bool hasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
-std::string spaced(const std::string& patterns) {
-  std::string out = patterns;
-  for (char& c : out)
-    if (c == ';') c = ' ';
-  return out;
-}
-
-}  // namespace
-
-FilePicker::~FilePicker() {
-  if (child_) child_->terminate();
-}
+FilePicker::~FilePicker() = default;
 
 bool FilePicker::available() {
-  if (System::headless()) return gHeadlessAvailable;
-  return hasDisplay() && !chooserProgram().empty();
-}
-
-std::vector<std::string> FilePicker::chooserCommand(const std::string& program,
-                                                    const std::string& title,
-                                                    const std::vector<Filter>& filters) {
-  std::vector<std::string> argv{program};
-  bool kdialog = program.size() >= 7 && program.compare(program.size() - 7, 7, "kdialog") == 0;
-  if (kdialog) {
-    const char* home = std::getenv("HOME");
-    std::string filter;
-    for (const auto& f : filters) {
-      if (!filter.empty()) filter += "\n";
-      filter += spaced(f.patterns) + "|" + f.description;
-    }
-    argv.insert(argv.end(), {"--title", title, "--getopenfilename", home ? home : "/"});
-    if (!filter.empty()) argv.push_back(filter);
-  } else {
-    argv.push_back("--file-selection");
-    argv.push_back("--title=" + title);
-    for (const auto& f : filters)
-      argv.push_back("--file-filter=" + f.description + " | " + spaced(f.patterns));
-  }
-  return argv;
+  return DeviceServices::current().chooserAvailable();
 }
 
 bool FilePicker::browse(const std::string& title, const std::vector<Filter>& filters) {
-  if (busy_ || !available()) return false;
+  if (busy() || !available()) return false;
   WeakRef<FilePicker> weak(this);
-  if (System::headless()) {
-    gHeadlessRequests.push_back(Request{title, filters});
-    busy_ = true;
-    AppLoop::instance().post([weak, answer = gHeadlessAnswer] {
-      if (auto self = weak.lock()) self->answer(answer);
-    });
-    return true;
-  }
-  auto child = std::make_shared<ChildProcess>();
-  if (!child->start(chooserCommand(chooserProgram(), title, filters), true)) {
-    Log::warn("file picker: cannot start the chooser");
+  std::string reason;
+  auto chooser = DeviceServices::current().openChooser(
+      Request{title, filters},
+      [weak](const DeviceServices::ChooserAnswer& a) {
+        if (auto self = weak.lock()) self->answer(a);
+      },
+      reason);
+  if (!chooser) {
+    error_ = reason;
+    Log::warn("file picker: cannot open the chooser: " + reason);
     return false;
   }
-  busy_ = true;
-  child_ = child;
-  AppLoop::instance().beginWork();
-  std::thread([child, weak] {
-    std::string out = child->readOutput();
-    int code = child->wait();
-    std::optional<std::string> picked;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    // One absolute path is an answer; anything else (cancel, an error) is a cancel.
-    if (code == 0 && !out.empty() && out[0] == '/' && out.find('\n') == std::string::npos)
-      picked = out;
-    AppLoop& loop = AppLoop::instance();
-    loop.post([weak, picked] {
-      if (auto self = weak.lock()) self->answer(picked);
-    });
-    loop.endWork();
-  }).detach();
+  error_.clear();
+  chooser_ = std::move(chooser);
   return true;
 }
 
-void FilePicker::answer(std::optional<std::string> picked) {
-  busy_ = false;
-  child_.reset();
-  if (picked) {
-    path_ = *picked;
+void FilePicker::answer(const DeviceServices::ChooserAnswer& a) {
+  chooser_.reset();
+  if (a.path) {
+    path_ = *a.path;
     dispatch(SELECT);
+  } else if (!a.failure.empty()) {
+    error_ = a.failure;
+    dispatchEvent(ErrorEvent(a.failure));
   } else {
     dispatch(CANCEL);
   }
-}
-
-void FilePicker::setHeadlessAvailable(bool available) {
-  gHeadlessAvailable = available;
-}
-void FilePicker::setHeadlessAnswer(std::optional<std::string> path) {
-  gHeadlessAnswer = std::move(path);
-}
-const std::vector<FilePicker::Request>& FilePicker::headlessRequests() {
-  return gHeadlessRequests;
-}
-void FilePicker::resetHeadless() {
-  gHeadlessAvailable = true;
-  gHeadlessAnswer.reset();
-  gHeadlessRequests.clear();
 }
 
 }  // namespace platform

@@ -11,15 +11,22 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 namespace {
 
 constexpr const char* kAppFolder = "kelvor";
 
-std::mutex gMutex;
-std::string gCacheOverride;
-std::string gDataOverride;
+// The --cache-dir and --data-dir folders of this run; workers ask for them too.
+struct FolderOverrides {
+  std::mutex mutex;
+  std::string cache;
+  std::string data;
+};
+FolderOverrides& overrides() {
+  return Runtime::current().get<FolderOverrides>();
+}
 
 std::string homeDir() {
   const char* home = std::getenv("HOME");
@@ -86,8 +93,9 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 std::string Files::cacheDir() {
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(gMutex);
-    path = gCacheOverride;
+    FolderOverrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    path = o.cache;
   }
   return ensured(path.empty() ? xdgDir("XDG_CACHE_HOME", ".cache") : path);
 }
@@ -95,20 +103,23 @@ std::string Files::cacheDir() {
 std::string Files::dataDir() {
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(gMutex);
-    path = gDataOverride;
+    FolderOverrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    path = o.data;
   }
   return ensured(path.empty() ? xdgDir("XDG_DATA_HOME", ".local/share") : path);
 }
 
 void Files::setCacheDir(const std::string& path) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gCacheOverride = path;
+  FolderOverrides& o = overrides();
+  std::lock_guard<std::mutex> lock(o.mutex);
+  o.cache = path;
 }
 
 void Files::setDataDir(const std::string& path) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gDataOverride = path;
+  FolderOverrides& o = overrides();
+  std::lock_guard<std::mutex> lock(o.mutex);
+  o.data = path;
 }
 
 bool Files::createFolder(const std::string& path) {

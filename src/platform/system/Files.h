@@ -3,8 +3,9 @@
 //
 // Cache and data folders follow the XDG base directories ($XDG_CACHE_HOME/kelvor,
 // $XDG_DATA_HOME/kelvor, falling back to ~/.cache and ~/.local/share); the program's
-// --cache-dir and --data-dir options replace them through the setters. Folders we create
-// are private to the user (0700), files we write are 0600.
+// --cache-dir and --data-dir options replace them for the run (the current runtime)
+// through the setters. Folders we create are private to the user (0700), files we write
+// are 0600.
 //
 // Writes are atomic: the bytes go to a temporary file in the same folder, which is synced
 // and then renamed over the target, so a reader sees the old file or the new one, never a

@@ -1,36 +1,39 @@
 #include "platform/system/Screen.h"
 
+#include "platform/core/Runtime.h"
+#include "platform/system/DeviceServices.h"
+
 namespace platform {
 namespace {
-bool gFullScreen = false;
-std::string gOrientation = Screen::DEFAULT;
+struct Requests {
+  bool fullScreen = false;
+  std::string orientation = Screen::DEFAULT;
+};
+Requests& requests() {
+  return Runtime::current().get<Requests>();
+}
 }  // namespace
 
 void Screen::requestFullScreen(bool on) {
-  gFullScreen = on;
-  if (fullScreenHook) fullScreenHook(on);
+  requests().fullScreen = on;
+  DeviceServices::current().setFullScreen(on);
 }
 
 bool Screen::fullScreenRequested() {
-  return gFullScreen;
+  return requests().fullScreen;
 }
 
 void Screen::requestOrientation(const std::string& orientation) {
-  gOrientation = orientation;
-  if (orientationHook) orientationHook(orientation);
+  requests().orientation = orientation;
+  DeviceServices::current().setOrientation(orientation);
 }
 
 std::string Screen::orientation() {
-  if (currentOrientationHook) return currentOrientationHook();
-  return gOrientation;
+  return DeviceServices::current().orientation().value_or(requests().orientation);
 }
 
 void Screen::reset() {
-  fullScreenHook = nullptr;
-  orientationHook = nullptr;
-  currentOrientationHook = nullptr;
-  gFullScreen = false;
-  gOrientation = DEFAULT;
+  requests() = Requests{};
 }
 
 }  // namespace platform

@@ -1,9 +1,8 @@
 #pragma once
-// Full-screen and orientation requests from the app, carried out by the backend, which
-// fills the hooks when it starts (a desktop window has no orientation of its own; a phone
-// backend turns the display). Without a hook the request is only remembered.
+// Full-screen and orientation requests from the app, carried out by the device services of
+// the backend (a desktop window has no orientation of its own; a phone backend turns the
+// display). The last requests are remembered for the run.
 
-#include <functional>
 #include <string>
 
 namespace platform {
@@ -16,16 +15,12 @@ class Screen {
   static constexpr const char* ROTATED_RIGHT = "rotatedRight";
   static constexpr const char* UPSIDE_DOWN = "upsideDown";
 
-  static inline std::function<void(bool)> fullScreenHook;
-  static inline std::function<void(const std::string&)> orientationHook;
-  // The device's current orientation; without it the last request (or DEFAULT).
-  static inline std::function<std::string()> currentOrientationHook;
-
   static void requestFullScreen(bool on);
   static bool fullScreenRequested();
   static void requestOrientation(const std::string& orientation);
+  // The device's orientation; on a device without one, the last request (or DEFAULT).
   static std::string orientation();
-  // Back to no hooks and nothing requested (between tests).
+  // Forgets the requests (a fresh runtime starts without any).
   static void reset();
 };
 

@@ -1,23 +1,17 @@
 #include "platform/system/System.h"
 
-#include <SDL.h>
 #include <malloc.h>
 #include <sys/utsname.h>
 
-#include <atomic>
+#include "platform/core/Runtime.h"
+#include "platform/system/DeviceServices.h"
 
 namespace platform {
 namespace {
-std::atomic<bool> gHeadless{false};
-bool gKeepAwake = false;
+struct KeepAwake {
+  bool on = false;
+};
 }  // namespace
-
-void System::setHeadless(bool headless) {
-  gHeadless = headless;
-}
-bool System::headless() {
-  return gHeadless;
-}
 
 std::string System::osName() {
   struct utsname u {};
@@ -30,20 +24,12 @@ std::string System::appVersion() {
 }
 
 void System::setKeepAwake(bool on) {
-  gKeepAwake = on;
-  applyKeepAwake();
+  Runtime::current().get<KeepAwake>().on = on;
+  DeviceServices::current().setKeepAwake(on);
 }
 
 bool System::keepAwake() {
-  return gKeepAwake;
-}
-
-void System::applyKeepAwake() {
-  if (gHeadless || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-  if (gKeepAwake)
-    SDL_DisableScreenSaver();
-  else
-    SDL_EnableScreenSaver();
+  return Runtime::current().get<KeepAwake>().on;
 }
 
 void System::collectMemory() {

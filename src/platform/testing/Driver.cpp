@@ -13,7 +13,9 @@ void Driver::press(double x, double y) {
   advance(0);
 }
 
-void Driver::release() { release(px_, py_); }
+void Driver::release() {
+  release(px_, py_);
+}
 
 void Driver::release(double x, double y) {
   px_ = x;

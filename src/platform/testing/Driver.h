@@ -18,6 +18,9 @@ class Driver {
 
   Stage& stage() { return backend_.stage(); }
   HeadlessBackend& backend() { return backend_; }
+  // What the app asked of the device (addresses opened, chooser requests, screen) and the
+  // answers it will get.
+  HeadlessDeviceServices& device() { return backend_.services(); }
   double now() const { return backend_.now(); }
 
   void press(double x, double y);

@@ -6,6 +6,7 @@
 
 #include "platform/core/AppLoop.h"
 #include "platform/display/InputEvents.h"
+#include "platform/display/KeyCode.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Clipboard.h"
 #include "platform/text/FontContext.h"
@@ -21,23 +22,6 @@ constexpr char32_t kPasswordChar = U'\u2022';
 // Drawn under selected text; light enough for dark text, dark enough for white text.
 constexpr std::uint32_t kSelectionColor = 0x3875d7;
 constexpr double kSelectionAlpha = 0.45;
-
-// System key codes.
-enum Key : unsigned {
-  kBackspace = 8,
-  kEnter = 13,
-  kEnd = 35,
-  kHome = 36,
-  kLeft = 37,
-  kUp = 38,
-  kRight = 39,
-  kDown = 40,
-  kDelete = 46,
-  kA = 65,
-  kC = 67,
-  kV = 86,
-  kX = 88,
-};
 
 std::u32string toText(const std::string& s) {
   std::u32string in = utf8::decode(s), out;
@@ -752,17 +736,17 @@ void TextField::onMouseDown(MouseEvent& e) {
   preferredCaretX_ = -1;
   setCaret(indexAtPoint(lp.x, lp.y), e.shiftKey && selectable_);
   if (!selectable_) return;
-  Stage* st = stage();
-  if (!st) return;
+  if (!stage()) return;
+  // The stage sends the pressed field every move and the release until the button is up.
   dragging_ = true;
-  dragMove_ = st->on(MouseEvent::MOUSE_MOVE, [this](Event& ev) {
+  dragMove_ = on(MouseEvent::MOUSE_MOVE, [this](Event& ev) {
     auto& me = static_cast<MouseEvent&>(ev);
     if (!me.buttonDown)
       endDrag();
     else
       onDrag(me.stageX, me.stageY);
   });
-  dragUp_ = st->on(MouseEvent::MOUSE_UP, [this](Event&) { endDrag(); });
+  dragUp_ = on(MouseEvent::MOUSE_UP, [this](Event&) { endDrag(); });
   if (!input) watchOutside(true);
 }
 
@@ -800,8 +784,8 @@ void TextField::watchOutside(bool on) {
     auto& ke = static_cast<KeyboardEvent&>(ev);
     const Stage* s = stage();
     if (!s || s->focus() || !ke.ctrlKey) return;
-    if (ke.keyCode == kC) copySelection();
-    if (ke.keyCode == kA) setSelection(0, length());
+    if (ke.keyCode == KeyCode::C) copySelection();
+    if (ke.keyCode == KeyCode::A) setSelection(0, length());
   });
 }
 
@@ -816,24 +800,24 @@ void TextField::onKeyDown(KeyboardEvent& e) {
   int b = selectionBeginIndex(), en = selectionEndIndex();
   bool hasSel = b != en;
   switch (e.keyCode) {
-    case kLeft:
+    case KeyCode::Left:
       preferredCaretX_ = -1;
       if (hasSel && !shift)
         setCaret(b, false);
       else
         setCaret(e.ctrlKey ? prevWord(caret_) : prevCursor(caret_), shift);
       break;
-    case kRight:
+    case KeyCode::Right:
       preferredCaretX_ = -1;
       if (hasSel && !shift)
         setCaret(en, false);
       else
         setCaret(e.ctrlKey ? nextWord(caret_) : nextCursor(caret_), shift);
       break;
-    case kHome:
-    case kEnd: {
+    case KeyCode::Home:
+    case KeyCode::End: {
       preferredCaretX_ = -1;
-      bool home = e.keyCode == kHome;
+      bool home = e.keyCode == KeyCode::Home;
       if (e.ctrlKey) {
         setCaret(home ? 0 : length(), shift);
       } else {
@@ -847,11 +831,11 @@ void TextField::onKeyDown(KeyboardEvent& e) {
       }
       break;
     }
-    case kUp:
-    case kDown: {
+    case KeyCode::Up:
+    case KeyCode::Down: {
       ensureLayout();
       int line = lineOfIndex(caret_);
-      int target = line + (e.keyCode == kUp ? -1 : 1);
+      int target = line + (e.keyCode == KeyCode::Up ? -1 : 1);
       if (target < 0 || target >= static_cast<int>(lines_.size())) {
         setCaret(target < 0 ? 0 : length(), shift);
         break;
@@ -867,36 +851,36 @@ void TextField::onKeyDown(KeyboardEvent& e) {
       preferredCaretX_ = x;
       break;
     }
-    case kBackspace:
+    case KeyCode::Backspace:
       if (!input) break;
       if (hasSel)
         userDelete(b, en);
       else if (caret_ > 0)
         userDelete(prevCursor(caret_), caret_);
       break;
-    case kDelete:
+    case KeyCode::Delete:
       if (!input) break;
       if (hasSel)
         userDelete(b, en);
       else if (caret_ < length())
         userDelete(caret_, nextCursor(caret_));
       break;
-    case kEnter:
+    case KeyCode::Enter:
       if (input && multiline_) userInsert(U"\n");
       break;
-    case kA:
+    case KeyCode::A:
       if (e.ctrlKey && selectable_) setSelection(0, length());
       break;
-    case kC:
+    case KeyCode::C:
       if (e.ctrlKey) copySelection();
       break;
-    case kX:
+    case KeyCode::X:
       if (e.ctrlKey && input && !password_ && hasSel) {
         copySelection();
         userDelete(b, en);
       }
       break;
-    case kV:
+    case KeyCode::V:
       if (e.ctrlKey && input) userInsert(utf8::decode(Clipboard::text().value_or("")));
       break;
     default:

@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "assets/Key.h"
 #include "assets/KeyEvent.h"
+#include "platform/display/KeyCode.h"
 #include "platform/testing/Driver.h"
 
 using platform::Event;
 
-class KeyTest : public ::testing::Test {
- protected:
-  void TearDown() override { Key::shutdown(); }
-};
-
-TEST_F(KeyTest, TracksHeldKeysAndRaisesOneEventPerNotification) {
+TEST(KeyTest, TracksHeldKeysAndRaisesOneEventPerNotification) {
   platform::testing::Driver driver;
   EXPECT_THROW(Key::isDown(65), std::logic_error);
   Key::initialize(&driver.stage());
@@ -41,7 +39,7 @@ TEST_F(KeyTest, TracksHeldKeysAndRaisesOneEventPerNotification) {
   EXPECT_EQ(ups, 1);
 }
 
-TEST_F(KeyTest, NamesMapToCodes) {
+TEST(KeyTest, NamesMapToCodes) {
   const struct {
     const char* name;
     unsigned code;
@@ -50,4 +48,7 @@ TEST_F(KeyTest, NamesMapToCodes) {
                {"\\", 220},      {"\"", 222},     {"-", 189}, {"up", 38},  {"Z", 0},
                {"", 0},          {"backspace", 8}};
   for (auto& c : cases) EXPECT_EQ(Key::keyCode(c.name), c.code) << c.name;
+  for (const platform::KeyCode::Entry& e : platform::KeyCode::all())
+    for (std::string_view name : {e.name, e.shifted})
+      if (!name.empty()) EXPECT_EQ(Key::keyCode(std::string(name)), e.code) << name;
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Utils.h"
 #include "assets/KVEvent.h"
+#include "objects/HorizontalValueSlider.h"
 #include "objects/KVClip.h"
 #include "platform/display/Stage.h"
 #include "platform/testing/Driver.h"
@@ -171,4 +174,34 @@ TEST(KVClipTest, DestroyedClipNeverCropsLater) {
   driver.stage().addChild(clip);
   EXPECT_EQ(clip->cropMask(), nullptr);
   driver.stage().removeChild(clip.get());
+}
+
+// destroy() ends the clip's life for everyone: listeners its owner or others added are not
+// called any more, also by the subclasses' own events raised after it.
+TEST(KVClipTest, DestroyStopsListenersAddedFromOutside) {
+  platform::testing::Driver driver(300, 200);
+  struct Case {
+    const char* what;
+    Ref<KVClip> clip;
+    const char* type;
+    std::function<void(KVClip&)> raise;
+  } cases[] = {
+      {"plain clip", make<KVClip>(), KVEvent::LOAD_COMPLETE, [](KVClip& c) { c.doLoadComplete(); }},
+      {"slider", make<HorizontalValueSlider>("Volume"), KVEvent::CHANGE,
+       [](KVClip& c) { static_cast<HorizontalValueSlider&>(c).setValue(0.2); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver.stage().addChild(c.clip);
+    int heard = 0;
+    Subscription outside = c.clip->on(c.type, [&](Event&) { ++heard; });
+    c.raise(*c.clip);
+    EXPECT_EQ(heard, 1);
+    c.clip->destroy();
+    EXPECT_TRUE(c.clip->disposed());
+    EXPECT_EQ(c.clip->parent(), nullptr);
+    c.raise(*c.clip);
+    EXPECT_EQ(heard, 1) << "nobody hears a destroyed clip";
+    EXPECT_FALSE(c.clip->hasEventListener(c.type));
+  }
 }

@@ -43,7 +43,6 @@ class HubTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Log::setQuiet(true);
-    platform::System::setHeadless(true);
     char tmpl[] = "/tmp/kv-hub-XXXXXX";
     root_ = mkdtemp(tmpl);
     platform::KeyValueStore::closeShared();

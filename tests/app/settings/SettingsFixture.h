@@ -92,7 +92,6 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Log::setQuiet(true);
-    platform::System::setHeadless(true);
     char tmpl[] = "/tmp/kv-settings-XXXXXX";
     root_ = mkdtemp(tmpl);
     platform::KeyValueStore::closeShared();

@@ -95,8 +95,8 @@ TEST_F(SettingsTest, TheLogKeepsTheNewestTenThousandCharacters) {
   };
   for (const Case& c : {Case{"a", 1}, Case{"\xc3\xa9", 2}, Case{"\xe2\x99\xab", 3}}) {
     SCOPED_TRACE(c.unit);
-    Tracer::resetForTests();
     Tracer& console = Tracer::instance();
+    console.clear();
     // Lines of 70 characters and a line feed: the cut falls inside a line.
     std::string body;
     for (int k = 0; k < 66; ++k) body += c.unit;
@@ -121,7 +121,6 @@ TEST_F(SettingsTest, TheLogKeepsTheNewestTenThousandCharacters) {
     EXPECT_EQ(console.shownText(), console.logText());
     EXPECT_EQ(console.logText().rfind("2149", 0), 0u);
   }
-  Tracer::resetForTests();
 }
 
 TEST_F(SettingsTest, PausedLinesNeverReachTheConsoleButStillReachTheDeveloperLog) {

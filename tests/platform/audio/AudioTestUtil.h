@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/Microphone.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
 
@@ -69,21 +68,12 @@ inline double rms(const float* x, std::size_t frames, int channel = 0, int chann
   return frames ? std::sqrt(s / frames) : 0;
 }
 
-// Every audio test starts from a quiet, deviceless engine and an empty loop.
+// Every audio test runs in a fresh runtime: a deviceless engine and an empty loop. It ends
+// with no decoding or encoding left in flight.
 class AudioTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::Log::setQuiet(true);
-    platform::AudioEngine::instance().reset();
-    platform::AppLoop::instance().reset();
-    platform::Microphone::resetAll();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(runUntilIdle());
-    platform::AudioEngine::instance().reset();
-    platform::Microphone::resetAll();
-    platform::AppLoop::instance().reset();
-  }
+  void SetUp() override { platform::Log::setQuiet(true); }
+  void TearDown() override { EXPECT_TRUE(runUntilIdle()); }
   std::vector<float> pull(int frames) {
     std::vector<float> out(static_cast<std::size_t>(frames) * 2);
     platform::AudioEngine::instance().pull(out.data(), frames);

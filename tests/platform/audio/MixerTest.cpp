@@ -79,7 +79,7 @@ TEST_F(MixerTest, VolumePanAndMasterVolumeScaleEachSide) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "volume " << c.volume << " pan " << c.pan << " master " << c.master);
-    AudioEngine::instance().reset();
+    AudioEngine::instance().stopAll();
     AudioEngine::instance().setMasterVolume(c.master);
     ToneSource tone(1000, 0.5, 2048);
     auto ch = tone.sound->play(0, 0, SoundTransform{c.volume, c.pan});
@@ -125,7 +125,7 @@ TEST_F(MixerTest, AShortBlockIsTheLastOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "frames " << c.frames);
-    AudioEngine::instance().reset();
+    AudioEngine::instance().stopAll();
     BlockSource src(c.sizes);
     auto ch = src.sound->play();
     int completes = 0;

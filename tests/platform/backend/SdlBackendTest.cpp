@@ -11,10 +11,13 @@
 
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/AppLoop.h"
+#include "platform/core/Ref.h"
 #include "platform/display/Container.h"
 #include "platform/display/InputEvents.h"
+#include "platform/system/Clipboard.h"
+#include "platform/system/Screen.h"
+#include "platform/system/System.h"
 #include "platform/text/TextField.h"
-#include "platform/core/Ref.h"
 
 using namespace platform;
 
@@ -212,10 +215,44 @@ TEST_F(SdlBackendTest, ClosingTheWindowOrQuittingEndsTheRun) {
   backend_->run();  // returns once the close is handled
   EXPECT_TRUE(AppLoop::instance().quitRequested());
 
-  AppLoop::instance().reset();
+  AppLoop::instance().cancelQuit();
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   push(quit);
   backend_->run();
   EXPECT_TRUE(AppLoop::instance().quitRequested());
+}
+
+TEST_F(SdlBackendTest, DeviceServicesActOnTheWindowOnlyWhileItIsOpen) {
+  std::vector<std::string> fullScreenEvents;
+  subs_.push_back(
+      stage().on(Event::FULLSCREEN, [&](Event& e) { fullScreenEvents.push_back(e.type()); }));
+  Screen::requestFullScreen(true);
+  EXPECT_EQ(fullScreenEvents.size(), 1u) << "the request reaches the window's stage";
+  Screen::requestFullScreen(false);
+
+  Clipboard::setText("copied in the app");
+  EXPECT_EQ(Clipboard::text().value_or(""), "copied in the app");
+  char* sdlText = SDL_GetClipboardText();
+  EXPECT_STREQ(sdlText, "copied in the app") << "the desktop's clipboard holds it";
+  SDL_free(sdlText);
+
+  System::setKeepAwake(true);
+  EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
+  System::setKeepAwake(false);
+  EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
+
+  // With the window gone the requests reach nothing that was freed.
+  subs_.clear();
+  box_ = nullptr;
+  backend_.reset();
+  Screen::requestFullScreen(true);
+  Clipboard::setText("after the window");
+  EXPECT_EQ(Clipboard::text().value_or(""), "after the window");
+
+  // A wish made before the window opens holds once it is open.
+  System::setKeepAwake(true);
+  backend_ = std::make_unique<SdlBackend>(SdlBackendOptions{640, 480, false, "Kelvor test"});
+  ASSERT_TRUE(backend_->open()) << backend_->error();
+  EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
 }

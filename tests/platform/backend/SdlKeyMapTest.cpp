@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/backend/sdl/SdlKeyMap.h"
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
 
+#include "platform/backend/sdl/SdlKeyMap.h"
+#include "platform/display/KeyCode.h"
+
+using platform::KeyCode;
 using platform::SdlKeyMap;
 
 namespace {
@@ -87,4 +94,53 @@ TEST(SdlKeyMap, CharCodeFollowsShiftAndCapsLockAndIsNoneForChords) {
   };
   for (const CharCase& c : cases)
     EXPECT_EQ(SdlKeyMap::charCode(c.sym, c.mod), c.ch) << "sym " << c.sym << " mod " << c.mod;
+}
+
+namespace {
+// SDL's own name of a key, lower case without spaces ("Keypad 0" is "keypad0").
+std::string plain(const char* sdlName) {
+  std::string out;
+  for (const char* p = sdlName; *p; ++p)
+    if (*p != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  return out;
+}
+}  // namespace
+
+// Every key of the table comes from the SDL key SDL itself names after it, by symbol and by
+// position, and is found again by its names.
+TEST(SdlKeyMap, EveryKeyOfTheTableComesFromItsSdlKeyAndItsNames) {
+  // Where SDL's name is not the constant's name (or the key's one-character name).
+  const std::map<std::string_view, std::string> sdlNames = {
+      {"Enter", "return"},           {"Shift", "leftshift"},
+      {"Control", "leftctrl"},       {"Alt", "leftalt"},
+      {"KeypadMultiply", "keypad*"}, {"KeypadAdd", "keypad+"},
+      {"KeypadSubtract", "keypad-"}, {"KeypadDecimal", "keypad."},
+      {"KeypadDivide", "keypad/"},   {"Backquote", "`"}};
+  const auto keys = SdlKeyMap::keys();
+  ASSERT_EQ(keys.size(), KeyCode::all().size());
+  for (const KeyCode::Entry& e : KeyCode::all()) {
+    SCOPED_TRACE(std::string(e.id));
+    auto it = std::ranges::find(keys, e.code, &SdlKeyMap::Key::code);
+    ASSERT_NE(it, keys.end());
+    std::string expected;
+    if (auto n = sdlNames.find(e.id); n != sdlNames.end())
+      expected = n->second;
+    else if (e.name.size() == 1)
+      expected = std::string(e.name);
+    else
+      for (char c : e.id)
+        expected += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(plain(SDL_GetKeyName(it->sym)), expected);
+    EXPECT_EQ(SdlKeyMap::keyCode(it->sym, SDL_SCANCODE_UNKNOWN), e.code);
+    if (it->position != SDL_SCANCODE_UNKNOWN) {
+      EXPECT_EQ(plain(SDL_GetScancodeName(it->position)), expected);
+      EXPECT_EQ(SdlKeyMap::keyCode(SDLK_UNKNOWN, it->position), e.code);
+    }
+    // A layout's own key for the shifted symbol gives the same code.
+    if (!e.shifted.empty())
+      EXPECT_EQ(SdlKeyMap::keyCode(static_cast<SDL_Keycode>(e.shifted[0]), SDL_SCANCODE_UNKNOWN),
+                e.code);
+    if (!e.name.empty()) EXPECT_EQ(KeyCode::named(e.name), e.code);
+    if (!e.shifted.empty()) EXPECT_EQ(KeyCode::named(e.shifted), e.code);
+  }
 }

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "platform/controls/NumericStepper.h"
+#include "platform/display/KeyCode.h"
 #include "platform/testing/Driver.h"
 #include "platform/core/Ref.h"
 
 using namespace platform;
 
 namespace {
-constexpr unsigned kBackspace = 8, kEnter = 13, kUp = 38, kDown = 40, kA = 65;
 
 // A stepper at (20, 20), 80 × 22, with its change events counted.
 struct StepperFixture {
@@ -33,8 +33,8 @@ struct StepperFixture {
   void pressUp() { driver.press(20 + 80 - 6, 20 + 5); }
   void typeValue(const std::string& text) {
     driver.click(40, 31);
-    driver.key(kA, false, true);  // select what is there and clear it
-    driver.key(kBackspace);
+    driver.key(KeyCode::A, false, true);  // select what is there and clear it
+    driver.key(KeyCode::Backspace);
     if (!text.empty()) driver.type(text);
   }
   std::string shown() const { return stepper->textField().text(); }
@@ -121,7 +121,7 @@ TEST(NumericStepper, TypedValueIsTakenOnEnterSnappedAndClamped) {
     StepperFixture f(0, 10, 0.5, 2);
     f.typeValue(c.typed);
     EXPECT_EQ(f.changes, 0);  // nothing is taken while typing
-    f.driver.key(kEnter);
+    f.driver.key(KeyCode::Enter);
     EXPECT_EQ(f.stepper->value(), c.value);
     EXPECT_EQ(f.shown(), c.shown);
     EXPECT_EQ(f.changes, c.changes);
@@ -141,10 +141,10 @@ TEST(NumericStepper, TypedValueIsTakenWhenTheFieldLosesFocus) {
 TEST(NumericStepper, ArrowKeysStepWhileFocusedAndHoldingAnArrowRepeats) {
   StepperFixture f(0, 100, 1, 50);
   f.typeValue("20");
-  f.driver.key(kUp);  // takes the typed text, then steps
+  f.driver.key(KeyCode::Up);  // takes the typed text, then steps
   EXPECT_EQ(f.stepper->value(), 21);
-  f.driver.key(kDown);
-  f.driver.key(kDown);
+  f.driver.key(KeyCode::Down);
+  f.driver.key(KeyCode::Down);
   EXPECT_EQ(f.stepper->value(), 19);
   EXPECT_EQ(f.changes, 4);
 
@@ -160,7 +160,7 @@ TEST(NumericStepper, ArrowKeysStepWhileFocusedAndHoldingAnArrowRepeats) {
   EXPECT_EQ(f.stepper->value(), 25);
   EXPECT_EQ(f.changes, 6);
   // After the arrows the keys still step: the stepper kept the keyboard.
-  f.driver.key(kUp);
+  f.driver.key(KeyCode::Up);
   EXPECT_EQ(f.stepper->value(), 26);
 }
 

@@ -118,3 +118,69 @@ TEST(PointerEvents, WheelCarriesItsDeltaAndDeactivateReachesTheStage) {
   EXPECT_EQ(delta, -3);
   EXPECT_EQ(deactivated, 1);
 }
+
+// After a press the pressed object gets every move and the release, wherever the pointer
+// goes; the objects it passes over only see roll-over and roll-out. The next press goes to
+// whatever is under the pointer again.
+TEST(PointerEvents, PressCapturesMovesAndReleaseUntilTheRelease) {
+  platform::testing::Driver driver(400, 300);
+  auto a = box(0, 0, 100, 100);
+  auto b = box(200, 0, 100, 100);
+  a->setName("a");
+  b->setName("b");
+  driver.stage().addChild(a);
+  driver.stage().addChild(b);
+  std::vector<std::string> log;
+  std::vector<Subscription> subs;
+  for (Container* o : {a.get(), b.get()})
+    for (const char* type : {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_UP,
+                             MouseEvent::ROLL_OVER, MouseEvent::ROLL_OUT})
+      subs.push_back(o->on<MouseEvent>(type, [&log, o, type](MouseEvent& e) {
+        log.push_back(o->name() + " " + type + " " + std::to_string(int(e.localX)));
+      }));
+  int stageUps = 0;
+  subs.push_back(driver.stage().on(MouseEvent::MOUSE_UP, [&](Event&) { ++stageUps; }));
+
+  driver.press(50, 50);
+  log.clear();
+  driver.move(390, 290);     // far outside a, on empty stage
+  driver.move(250, 50);      // over b
+  driver.release(600, 600);  // outside the window
+  EXPECT_EQ(log, (std::vector<std::string>{"a rollOut 390", "a mouseMove 390", "b rollOver 50",
+                                           "a mouseMove 250", "a mouseUp 600", "b rollOut 400"}));
+  EXPECT_EQ(stageUps, 1) << "the release still bubbles to the stage";
+
+  log.clear();
+  driver.move(250, 50);
+  driver.press(250, 50);
+  driver.move(260, 60);
+  driver.release();
+  driver.move(50, 50);
+  EXPECT_EQ(log, (std::vector<std::string>{"b rollOver 50", "b mouseMove 50", "b mouseMove 50",
+                                           "b mouseDown 50", "b mouseMove 60", "b mouseUp 60",
+                                           "b rollOut -150", "a rollOver 50", "a mouseMove 50"}));
+}
+
+// An object taken off the stage during the press lets the pointer go: moves go to what is
+// under the pointer; the release reaches the pressed object (to end its gesture) and, through
+// what is under the pointer, the stage.
+TEST(PointerEvents, CaptureEndsWhenThePressedObjectLeavesTheStage) {
+  platform::testing::Driver driver(400, 300);
+  auto a = box(0, 0, 100, 100);
+  auto b = box(200, 0, 100, 100);
+  driver.stage().addChild(a);
+  driver.stage().addChild(b);
+  int aUps = 0, bUps = 0, bMoves = 0, stageUps = 0;
+  auto s1 = a->on(MouseEvent::MOUSE_UP, [&](Event&) { ++aUps; });
+  auto s2 = b->on(MouseEvent::MOUSE_UP, [&](Event&) { ++bUps; });
+  auto s3 = b->on(MouseEvent::MOUSE_MOVE, [&](Event&) { ++bMoves; });
+  auto s4 = driver.stage().on(MouseEvent::MOUSE_UP, [&](Event&) { ++stageUps; });
+  driver.press(50, 50);
+  driver.stage().removeChild(a.get());
+  driver.move(250, 50);
+  driver.release(250, 50);
+  EXPECT_EQ(aUps, 1);
+  EXPECT_EQ(bMoves, 1);
+  EXPECT_EQ(bUps, 1);
+  EXPECT_EQ(stageUps, 1);
+}

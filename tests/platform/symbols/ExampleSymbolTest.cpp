@@ -173,7 +173,7 @@ TEST_F(ExampleSymbol, ThePicturesPixelsShowTheArt) {
     }
   };
   check(*render(*s, 200, 120), 1);
-  // Twice at scale 2: once as vectors, once from the pixel copy the second draw makes.
+  // Twice at scale 2: the first draw makes the pixel copy, the second uses it.
   for (int pass = 0; pass < 2; ++pass) check(*render(*s, 400, 240, Matrix{2, 0, 0, 2, 0, 0}), 2);
   auto* knobArt = dynamic_cast<SvgPart*>(part(*s, "knob")->getChildAt(0));
   ASSERT_NE(knobArt, nullptr);

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/display/BitmapData.h"
+#include "platform/symbols/SvgBoundsCache.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "platform/core/Ref.h"
 
@@ -20,6 +21,11 @@ namespace kvtest {
 class SymbolTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Measured boxes go to a folder of the test's own, never the user's cache.
+    boundsFolder = ::testing::TempDir() + "/kv_symbol_bounds_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(boundsFolder);
+    platform::SvgBoundsCache::instance().setFolder(boundsFolder);
     lib().setFolder(std::string(KV_TEST_SOURCE_DIR) + "/resources/symbols");
     lib().factory().resetToDefaults();
     platform::Log::setQuiet(true);
@@ -31,6 +37,7 @@ class SymbolTest : public ::testing::Test {
     lib().factory().resetToDefaults();
     lib().setFolder(platform::SymbolLibrary::defaultFolder());
     if (!scratch.empty()) std::filesystem::remove_all(scratch);
+    std::filesystem::remove_all(boundsFolder);
   }
 
   static platform::SymbolLibrary& lib() { return platform::SymbolLibrary::instance(); }
@@ -61,6 +68,7 @@ class SymbolTest : public ::testing::Test {
 
   std::vector<std::string> log;
   std::string scratch;
+  std::string boundsFolder;
 };
 
 }  // namespace kvtest

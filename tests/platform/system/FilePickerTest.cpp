@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "../net/LoopPump.h"
 #include "FakeProgram.h"
-#include "platform/system/FilePicker.h"
-#include "platform/system/System.h"
+#include "platform/backend/DesktopDeviceServices.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Workers.h"
+#include "platform/system/FilePicker.h"
+#include "platform/testing/Driver.h"
 
 namespace kvtest {
 namespace {
 
+using platform::DeviceServices;
 using platform::Event;
 using platform::FilePicker;
 using platform::make;
-using platform::System;
 
 const std::vector<FilePicker::Filter> kMp3{{"MP3 Files (.mp3)", "*.mp3"}};
 
@@ -22,57 +27,78 @@ struct PickLog {
   void watch(FilePicker& p) {
     subs.push_back(p.on(FilePicker::SELECT, [this, &p](Event&) { events.push_back(p.path()); }));
     subs.push_back(p.on(FilePicker::CANCEL, [this](Event&) { events.push_back("cancel"); }));
+    subs.push_back(p.on(FilePicker::ERROR, [this](Event& e) {
+      events.push_back("error: " + static_cast<platform::ErrorEvent&>(e).text);
+    }));
   }
 };
 
-class FilePickerTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    System::setHeadless(false);
-    FilePicker::resetHeadless();
-  }
-};
-
-TEST_F(FilePickerTest, HeadlessRecordsTheRequestAndAnswersAsTold) {
-  System::setHeadless(true);
+TEST(HeadlessPickerTest, RecordsTheRequestAndAnswersAsTold) {
+  platform::testing::Driver driver(200, 100);
+  auto& device = driver.device();
   auto picker = make<FilePicker>();
   PickLog log;
   log.watch(*picker);
 
-  FilePicker::setHeadlessAnswer("/home/u/Music/a song.mp3");
+  device.setChooserAnswer("/home/u/Music/a song.mp3");
   ASSERT_TRUE(picker->browse("Open", kMp3));
   EXPECT_TRUE(log.events.empty());  // the answer comes on a later turn
   ASSERT_TRUE(pumpUntil([&] { return !log.events.empty(); }));
   EXPECT_EQ(log.events, std::vector<std::string>{"/home/u/Music/a song.mp3"});
-  ASSERT_EQ(FilePicker::headlessRequests().size(), 1u);
-  EXPECT_EQ(FilePicker::headlessRequests()[0].title, "Open");
-  EXPECT_EQ(FilePicker::headlessRequests()[0].filters[0].description, "MP3 Files (.mp3)");
-  EXPECT_EQ(FilePicker::headlessRequests()[0].filters[0].patterns, "*.mp3");
+  ASSERT_EQ(device.chooserRequests().size(), 1u);
+  EXPECT_EQ(device.chooserRequests()[0].title, "Open");
+  EXPECT_EQ(device.chooserRequests()[0].filters[0].description, "MP3 Files (.mp3)");
+  EXPECT_EQ(device.chooserRequests()[0].filters[0].patterns, "*.mp3");
 
-  FilePicker::setHeadlessAnswer(std::nullopt);
+  device.setChooserAnswer(std::nullopt);
   ASSERT_TRUE(picker->browse("Open", kMp3));
   EXPECT_FALSE(picker->browse("Open", kMp3));  // one at a time
   ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 2; }));
   EXPECT_EQ(log.events.back(), "cancel");
 
+  device.setChooserFailure("the chooser crashed");
+  ASSERT_TRUE(picker->browse("Open", kMp3));
+  ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 3; }));
+  EXPECT_EQ(log.events.back(), "error: the chooser crashed");
+
   // A picker freed before its answer hears nothing (and nothing crashes).
-  FilePicker::setHeadlessAnswer("/x.mp3");
+  device.setChooserAnswer("/x.mp3");
   auto gone = make<FilePicker>();
   ASSERT_TRUE(gone->browse("Open", kMp3));
   gone = nullptr;
   platform::AppLoop::instance().runServices();
 
-  FilePicker::setHeadlessAvailable(false);
+  device.setChooserAvailable(false);
   EXPECT_FALSE(FilePicker::available());
   EXPECT_FALSE(picker->browse("Open", kMp3));
 }
 
-class DesktopPickerTest : public FilePickerTest {
+// The desktop's chooser programs, faked on a private PATH.
+class DesktopPickerTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    platform::Log::setQuiet(true);
+    platform::Log::setSink([this](const std::string& line) { logLines_.push_back(line); });
+    DeviceServices::install(&services_);
+  }
+  void TearDown() override {
+    platform::Workers::joinAll();
+    DeviceServices::uninstall(&services_);
+    platform::Log::setSink(nullptr);
+    platform::Log::setQuiet(false);
+  }
+  bool logged(const std::string& text) const {
+    for (const auto& l : logLines_)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+
   FakePrograms fake_;
   ScopedEnv path_{"PATH", fake_.bin().c_str()};
   ScopedEnv display_{"DISPLAY", ":77"};
   ScopedEnv desktop_{"XDG_CURRENT_DESKTOP", "GNOME"};
+  platform::DesktopDeviceServices services_;
+  std::vector<std::string> logLines_;
 };
 
 TEST_F(DesktopPickerTest, RunsTheChooserWithoutAShell) {
@@ -131,6 +157,41 @@ TEST_F(DesktopPickerTest, NoChooserMeansNoFilePicker) {
   EXPECT_EQ(args->at(0), "--title");
   EXPECT_EQ(args->at(2), "--getopenfilename");
   EXPECT_EQ(args->back(), "*.mp3|MP3 Files (.mp3)");
+}
+
+TEST_F(DesktopPickerTest, AnOpenChooserEndsWithTheProgram) {
+  fake_.add("zenity", "exec /bin/sleep 120");
+  auto picker = make<FilePicker>();
+  ASSERT_TRUE(picker->browse("Open", kMp3));
+  ASSERT_TRUE(pumpUntil([&] { return fake_.args("zenity").has_value(); }));
+  // What the runtime's end does: every worker is joined, so the chooser must close.
+  auto start = std::chrono::steady_clock::now();
+  platform::Workers::joinAll();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(platform::Workers::runningCount(), 0);
+}
+
+TEST_F(DesktopPickerTest, AFailingChooserIsReportedWithWhatItSaid) {
+  auto picker = make<FilePicker>();
+  PickLog log;
+  log.watch(*picker);
+  fake_.add("zenity", "echo 'Gtk-WARNING: cannot open display: :77' >&2\nexit 5");
+  ASSERT_TRUE(picker->browse("Open", kMp3));
+  ASSERT_TRUE(pumpUntil([&] { return !log.events.empty(); }));
+  ASSERT_EQ(log.events.size(), 1u);
+  EXPECT_EQ(log.events[0].rfind("error: ", 0), 0u) << log.events[0];
+  EXPECT_NE(log.events[0].find("exit status 5"), std::string::npos) << log.events[0];
+  EXPECT_EQ(picker->error(), log.events[0].substr(7));
+  EXPECT_TRUE(logged("cannot open display: :77"));
+
+  // A chooser that cannot even start: browse() says no at once, and why.
+  std::string zenity = fake_.bin() + "/zenity";
+  platform::Files::writeText(zenity, "#!/nonexistent/interpreter\n");
+  ::chmod(zenity.c_str(), 0755);
+  ASSERT_TRUE(FilePicker::available());
+  EXPECT_FALSE(picker->browse("Open", kMp3));
+  EXPECT_NE(picker->error().find("cannot start zenity"), std::string::npos) << picker->error();
+  EXPECT_FALSE(picker->busy());
 }
 
 }  // namespace

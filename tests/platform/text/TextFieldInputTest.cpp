@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/display/KeyCode.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/Driver.h"
 #include "platform/text/TextField.h"
@@ -12,22 +13,6 @@
 
 namespace platform {
 namespace {
-
-enum : unsigned {
-  kBackspace = 8,
-  kEnter = 13,
-  kEnd = 35,
-  kHome = 36,
-  kLeft = 37,
-  kUp = 38,
-  kRight = 39,
-  kDown = 40,
-  kDelete = 46,
-  kA = 65,
-  kC = 67,
-  kV = 86,
-  kX = 88,
-};
 
 class TextInput : public ::testing::Test {
  protected:
@@ -67,28 +52,28 @@ TEST_F(TextInput, TypingAndEditingKeys) {
   EXPECT_EQ(tf->text(), "Hello");
   EXPECT_EQ(tf->caretIndex(), 5);
   // Key codes alone type nothing: text comes from text input.
-  d.key(kA);
+  d.key(KeyCode::A);
   EXPECT_EQ(tf->text(), "Hello");
 
-  d.key(kLeft);
-  d.key(kLeft);
+  d.key(KeyCode::Left);
+  d.key(KeyCode::Left);
   d.type("XY");
   EXPECT_EQ(tf->text(), "HelXYlo");
-  d.key(kBackspace);
+  d.key(KeyCode::Backspace);
   EXPECT_EQ(tf->text(), "HelXlo");
-  d.key(kDelete);
+  d.key(KeyCode::Delete);
   EXPECT_EQ(tf->text(), "HelXo");
-  d.key(kHome);
+  d.key(KeyCode::Home);
   d.type("\xC3\xA9");  // é, two bytes, one character
   EXPECT_EQ(tf->text(), "\xC3\xA9HelXo");
-  d.key(kRight);
-  d.key(kBackspace);
+  d.key(KeyCode::Right);
+  d.key(KeyCode::Backspace);
   EXPECT_EQ(tf->text(),
             "\xC3\xA9"
             "elXo");
-  d.key(kEnd);
-  d.key(kLeft, true);
-  d.key(kLeft, true);
+  d.key(KeyCode::End);
+  d.key(KeyCode::Left, true);
+  d.key(KeyCode::Left, true);
   EXPECT_EQ(tf->selectionBeginIndex(), 3);
   EXPECT_EQ(tf->selectionEndIndex(), 5);
   d.type("!");
@@ -97,11 +82,11 @@ TEST_F(TextInput, TypingAndEditingKeys) {
             "el!");
   EXPECT_EQ(changes, 7);
 
-  ctrl(kA);
-  d.key(kBackspace);
+  ctrl(KeyCode::A);
+  d.key(KeyCode::Backspace);
   EXPECT_EQ(tf->text(), "");
-  d.key(kBackspace);  // nothing left: no change
-  d.key(kLeft);
+  d.key(KeyCode::Backspace);  // nothing left: no change
+  d.key(KeyCode::Left);
   EXPECT_EQ(changes, 8);
 
   // Shorter text from code: typing continues at its end.
@@ -115,14 +100,14 @@ TEST_F(TextInput, TypingAndEditingKeys) {
 TEST_F(TextInput, ClipboardCutCopyPaste) {
   focus();
   d.type("copy me");
-  ctrl(kA);
-  ctrl(kC);
+  ctrl(KeyCode::A);
+  ctrl(KeyCode::C);
   EXPECT_EQ(Clipboard::text().value_or(""), "copy me");
   EXPECT_EQ(tf->text(), "copy me");
-  ctrl(kX);
+  ctrl(KeyCode::X);
   EXPECT_EQ(tf->text(), "");
-  ctrl(kV);
-  ctrl(kV);
+  ctrl(KeyCode::V);
+  ctrl(KeyCode::V);
   EXPECT_EQ(tf->text(), "copy mecopy me");
   EXPECT_EQ(changes, 4);  // the typing, the cut, two pastes
 }
@@ -131,25 +116,25 @@ TEST_F(TextInput, LineBreaksOnlyInMultilineFields) {
   focus();
   Clipboard::setText("one\r\ntwo");
   d.type("a");
-  d.key(kEnter);
-  ctrl(kV);
+  d.key(KeyCode::Enter);
+  ctrl(KeyCode::V);
   EXPECT_EQ(tf->text(), "aonetwo");
 
   tf->setText("");
   tf->setMultiline(true);
   tf->setHeight(200);
   d.type("a");
-  d.key(kEnter);
-  ctrl(kV);
+  d.key(KeyCode::Enter);
+  ctrl(KeyCode::V);
   EXPECT_EQ(tf->text(), "a\none\ntwo");
   EXPECT_EQ(tf->numLines(), 3);
   // Up and down keep to the lines.
-  d.key(kUp);
+  d.key(KeyCode::Up);
   EXPECT_EQ(tf->getLineIndexOfChar(tf->caretIndex()), 1);
-  d.key(kUp);
-  d.key(kUp);
+  d.key(KeyCode::Up);
+  d.key(KeyCode::Up);
   EXPECT_EQ(tf->caretIndex(), 0);
-  d.key(kDown);
+  d.key(KeyCode::Down);
   EXPECT_EQ(tf->getLineIndexOfChar(tf->caretIndex()), 1);
 }
 
@@ -161,9 +146,9 @@ TEST_F(TextInput, MaxCharsAndRestrictLimitWhatTheUserEnters) {
   EXPECT_EQ(changes, 1);
   d.type("z");
   EXPECT_EQ(changes, 1);  // nothing fitted, nothing changed
-  ctrl(kA);
+  ctrl(KeyCode::A);
   Clipboard::setText("123456789");
-  ctrl(kV);
+  ctrl(KeyCode::V);
   EXPECT_EQ(tf->text(), "12345");
   // Code may still set longer text.
   tf->setText("longer than five");
@@ -197,9 +182,9 @@ TEST_F(TextInput, PasswordShowsNoLettersAndNeverLeavesTheField) {
   EXPECT_EQ(tf->text(), "WWWW");
 
   Clipboard::setText("before");
-  ctrl(kA);
-  ctrl(kC);
-  ctrl(kX);
+  ctrl(KeyCode::A);
+  ctrl(KeyCode::C);
+  ctrl(KeyCode::X);
   EXPECT_EQ(Clipboard::text().value_or(""), "before");
   EXPECT_EQ(tf->text(), "WWWW");
   d.type("x");  // typing over the selection still works
@@ -253,7 +238,7 @@ TEST_F(TextInput, LongTextScrollsToKeepTheCaretInView) {
   d.type("a rather long line of text");
   EXPECT_GT(tf->scrollH(), 0);
   EXPECT_NEAR(tf->scrollH(), tf->maxScrollH(), 1e-9);
-  d.key(kHome);
+  d.key(KeyCode::Home);
   EXPECT_EQ(tf->scrollH(), 0);
 
   tf->setText("");
@@ -261,12 +246,12 @@ TEST_F(TextInput, LongTextScrollsToKeepTheCaretInView) {
   tf->setWidth(300);
   for (int i = 0; i < 6; ++i) {
     d.type("row");
-    d.key(kEnter);
+    d.key(KeyCode::Enter);
   }
   EXPECT_EQ(tf->numLines(), 7);
   EXPECT_EQ(tf->bottomScrollV(), 7);
   EXPECT_GT(tf->scrollV(), 1);
-  ctrl(kHome);
+  ctrl(KeyCode::Home);
   EXPECT_EQ(tf->scrollV(), 1);
 }
 
@@ -278,11 +263,11 @@ TEST_F(TextInput, DynamicTextCanBeSelectedAndCopiedButNotEdited) {
   d.release();
   EXPECT_EQ(d.stage().focus(), nullptr);
   EXPECT_EQ(tf->selectionEndIndex(), 10);
-  ctrl(kC);
+  ctrl(KeyCode::C);
   EXPECT_EQ(Clipboard::text().value_or(""), "fixed text");
   d.type("x");
-  d.key(kBackspace);
-  ctrl(kV);
+  d.key(KeyCode::Backspace);
+  ctrl(KeyCode::V);
   EXPECT_EQ(tf->text(), "fixed text");
   EXPECT_EQ(changes, 0);
   d.click(200, 200);  // a press elsewhere drops the selection

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/display/KeyCode.h"
 #include "platform/testing/Driver.h"
 #include "platform/text/TextField.h"
 #include "platform/core/Ref.h"
@@ -147,7 +148,7 @@ TEST(TextFieldRender, SelectionIsHighlightedWhileFocused) {
   tf->setText("select me");
   d.click(100, 30);
   EXPECT_TRUE(find(d, bluish).empty());
-  d.key(65, false, true);  // ctrl+A
+  d.key(KeyCode::A, false, true);  // ctrl+A
   Box sel = find(d, bluish);
   ASSERT_FALSE(sel.empty());
   EXPECT_NEAR(sel.right - sel.left, tf->textWidth(), 3);

@@ -18,6 +18,9 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/symbols/Symbol.h"
 #include "platform/system/Browser.h"
+#include "platform/system/BrowserEvent.h"
+#include "platform/core/Log.h"
+#include "objects/Alert.h"
 #include "platform/system/System.h"
 #include "synth/Synthesizer.h"
 #include "platform/core/Ref.h"
@@ -29,6 +32,21 @@ namespace kvApp {
 
 namespace {
 constexpr double kComputerRoomRelayoutMs = 20;
+
+// Text shown in an alert's markup as it is.
+std::string markupText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 // The bar's height is measured by each hub; the next runtime starts from the default.
 struct HubLifetime {
@@ -59,6 +77,14 @@ DocClass::DocClass(Stage& stage) : DocClassBaseMaster(stage) {
   if (!console.parent()) addChild(Ref<DisplayObject>(&console));
   console.doTrace("hello kv app user!!");
   console.doTrace("Kelvor v" + Utils::appVersion());
+
+  // A web address that no browser could open is shown, so that it can be opened by hand.
+  subs_.push_back(Browser::events().on(BrowserEvent::OPEN_FAILED, [this](Event& e) {
+    auto& f = static_cast<BrowserEvent&>(e);
+    platform::Log::warn("cannot open " + f.url + " in a browser: " + f.reason);
+    showProblem("Kelvor could not open this address in a browser (" + markupText(f.reason) +
+                ").<br>You can open it by hand:<br><br>" + markupText(f.url));
+  }));
 
   // Anything but "1" (never accepted, or a damaged value) asks again.
   privacyNoticeDue_ = Utils::getStoredValue(StoredKeys::privacyPolicyShown) != "1";
@@ -212,6 +238,11 @@ void DocClass::doCreateTranscriber() {
   if (mcTranscriber_) mcTranscriber_->setY(topNavHeight);
 }
 
+void DocClass::showProblem(const std::string& markup) {
+  if (disposed()) return;
+  make<Alert>(markup);  // it shows itself and goes on a click
+}
+
 void DocClass::doOpenWebsite() {
   Browser::open(AppSettings::websiteURL());
 }
@@ -293,6 +324,8 @@ void DocClass::destroy() {
   tfBar_ = nullptr;
   // The title and the console.
   removeChildren();
+  // The key tracker started with the hub follows its stage; it ends with the hub.
+  Key::shutdown();
   DocClassBaseMaster::destroy();
   dispose();
 }
@@ -302,7 +335,6 @@ void DocClass::tearDown() {
   DocClassBaseMaster::instance = nullptr;
   Tracer::resetForTests();
   SettingsScreen::resetForTests();
-  Key::shutdown();
   UtilsAirBase::resetForTests();
   KeyValueStore::closeShared();
   Utils::scaleMultiplier = 1;

@@ -57,6 +57,8 @@ class DocClass : public DocClassBaseMaster {
   void doCreateTranscriber();
   void doOpenWebsite();
   void doOpenBrivvle();
+  // An alert over everything telling the user what the device could not do (markup).
+  void showProblem(const std::string& markup);
 
   // Tears down whatever is open and the bar, then leaves the stage.
   void destroy() override;

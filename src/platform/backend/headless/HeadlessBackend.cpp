@@ -6,35 +6,37 @@
 
 #include "platform/backend/headless/HeadlessAudio.h"
 #include "platform/core/AppLoop.h"
-#include "platform/net/SoundFetcher.h"
-#include "platform/display/Renderer.h"
-#include "platform/system/System.h"
 #include "platform/core/Ref.h"
+#include "platform/display/Renderer.h"
+#include "platform/net/SoundFetcher.h"
+#include "platform/system/DeviceServices.h"
 
 namespace platform {
 
 HeadlessBackend::HeadlessBackend(int width, int height)
     : ownRuntime_(Runtime::currentOrNull() ? nullptr : std::make_unique<Runtime>()) {
-  AppLoop::instance().reset();
   AppLoop::instance().setClock(&clock_);
-  // Browser, file picker and clipboard record what they are asked instead of acting.
-  System::setHeadless(true);
   HeadlessAudio::install();
   SoundFetcher::install();
   nextFrame_ = AppLoop::kFrameMs;
   stage_ = make<Stage>(width, height);
+  // Browser, file picker and clipboard record what they are asked instead of acting.
+  services_ = std::make_unique<HeadlessDeviceServices>(*stage_);
+  DeviceServices::install(services_.get());
 }
 
 HeadlessBackend::~HeadlessBackend() {
+  DeviceServices::uninstall(services_.get());
   stage_->removeChildren();
   stage_->dispose();
   stage_ = nullptr;
   HeadlessAudio::uninstall();
-  AppLoop::instance().reset();
   AppLoop::instance().setClock(nullptr);
 }
 
-void HeadlessBackend::resize(int width, int height) { stage_->setSize(width, height); }
+void HeadlessBackend::resize(int width, int height) {
+  stage_->setSize(width, height);
+}
 
 void HeadlessBackend::step(double target) {
   AppLoop& loop = AppLoop::instance();
@@ -59,7 +61,8 @@ void HeadlessBackend::advance(double ms) {
 bool HeadlessBackend::runUntil(const std::function<bool()>& done, double maxRealMs) {
   auto start = std::chrono::steady_clock::now();
   while (!done()) {
-    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (elapsed > maxRealMs) return false;
     advance(AppLoop::kFrameMs);
     if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -87,7 +90,9 @@ Ref<BitmapData> HeadlessBackend::render() {
   return surface_;
 }
 
-bool HeadlessBackend::writePng(const std::string& path) { return render()->writePng(path); }
+bool HeadlessBackend::writePng(const std::string& path) {
+  return render()->writePng(path);
+}
 
 std::uint32_t HeadlessBackend::pixel(int x, int y) {
   if (DisplayObject::renderNeeded() || !surface_) render();

@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend/headless/HeadlessDeviceServices.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/VirtualClock.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
-#include "platform/core/Ref.h"
-#include "platform/core/VirtualClock.h"
 
 namespace platform {
 
@@ -25,6 +26,8 @@ class HeadlessBackend {
   HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   Stage& stage() { return *stage_; }
+  // What the app asked of the device (browser, file chooser, screen), and its answers.
+  HeadlessDeviceServices& services() { return *services_; }
   double now() const { return clock_.nowMs(); }
   void resize(int width, int height);
 
@@ -48,6 +51,7 @@ class HeadlessBackend {
   std::unique_ptr<Runtime> ownRuntime_;
   VirtualClock clock_;
   Ref<Stage> stage_;
+  std::unique_ptr<HeadlessDeviceServices> services_;
   Ref<BitmapData> surface_;
   double nextFrame_ = 0;
   std::uint64_t framesDrawn_ = 0;

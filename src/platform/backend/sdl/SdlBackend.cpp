@@ -9,28 +9,29 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/sdl/SdlAudioDevice.h"
+#include "platform/backend/sdl/SdlDeviceServices.h"
 #include "platform/backend/sdl/SdlKeyMap.h"
 #include "platform/core/AppLoop.h"
-#include "platform/net/SoundFetcher.h"
 #include "platform/core/Log.h"
-#include "platform/display/Renderer.h"
-#include "platform/system/Screen.h"
-#include "platform/system/System.h"
 #include "platform/core/Ref.h"
+#include "platform/display/Renderer.h"
+#include "platform/net/SoundFetcher.h"
+#include "platform/system/DeviceServices.h"
+#include "platform/system/System.h"
 
 namespace platform {
 
 SdlBackend::SdlBackend(SdlBackendOptions options)
     : ownRuntime_(Runtime::currentOrNull() ? nullptr : std::make_unique<Runtime>()),
       options_(std::move(options)) {
-  AppLoop::instance().reset();
   AppLoop::instance().setClock(nullptr);
 }
 
 SdlBackend::~SdlBackend() {
   AppLoop::instance().setWakeHook(nullptr);
-  if (audioOpened_) SdlAudioDevice::close();
-  Screen::fullScreenHook = nullptr;
+  SdlAudioDevice::close();
+  DeviceServices::uninstall(services_.get());
+  services_.reset();
   if (stage_) {
     stage_->onShowPointer = nullptr;
     stage_->onFullScreen = nullptr;
@@ -40,7 +41,6 @@ SdlBackend::~SdlBackend() {
     stage_->dispose();
     stage_ = nullptr;
   }
-  AppLoop::instance().reset();
   if (surface_) cairo_surface_destroy(surface_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -116,9 +116,12 @@ bool SdlBackend::open() {
   stage_ = make<Stage>(drawableW_, drawableH_);
   stage_->setFullScreenInternal(options_.fullScreen);
   installStageHooks();
-  System::applyKeepAwake();
+  services_ = std::make_unique<SdlDeviceServices>(*stage_);
+  DeviceServices::install(services_.get());
+  // A wish made before the window existed.
+  services_->setKeepAwake(System::keepAwake());
   // Without a sound device (it says why) the program still runs, silent.
-  audioOpened_ = SdlAudioDevice::open(AudioEngine::instance().latencyFrames());
+  SdlAudioDevice::open(AudioEngine::instance().latencyFrames());
   // Sounds load from web addresses through the network service.
   SoundFetcher::install();
   nextFrame_ = AppLoop::instance().now() + AppLoop::kFrameMs;
@@ -161,9 +164,6 @@ void SdlBackend::installStageHooks() {
       stage_->setFullScreenInternal(on);
     else
       Log::warn(std::string("full screen refused: ") + SDL_GetError());
-  };
-  Screen::fullScreenHook = [this](bool on) {
-    if (on != stage_->fullScreen()) stage_->requestFullScreen(on);
   };
   stage_->onCapturePointer = [](bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); };
   stage_->onTextInputWanted = [](bool on) {

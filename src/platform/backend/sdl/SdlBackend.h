@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
-#include "platform/core/Ref.h"
 
 // SDL stays out of the callers' includes.
 struct SDL_Window;
@@ -25,6 +25,8 @@ union SDL_Event;
 struct SDL_WindowEvent;
 
 namespace platform {
+
+class SdlDeviceServices;
 
 struct SdlBackendOptions {
   int width = 1280;  // window size in screen units
@@ -72,7 +74,6 @@ class SdlBackend {
   SdlBackendOptions options_;
   std::string error_;
   bool videoStarted_ = false;
-  bool audioOpened_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -80,6 +81,8 @@ class SdlBackend {
   int drawableW_ = 0, drawableH_ = 0;
   double scaleX_ = 1, scaleY_ = 1;
   Ref<Stage> stage_;
+  // Installed while the window is open.
+  std::unique_ptr<SdlDeviceServices> services_;
   double nextFrame_ = 0;
   std::uint64_t framesDrawn_ = 0;
   bool presentNeeded_ = false;

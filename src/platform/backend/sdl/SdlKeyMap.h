@@ -1,8 +1,5 @@
 #pragma once
-// SDL keys to the system's key codes: letters 65–90 (their upper-case character codes),
-// digits 48–57, keypad digits 96–105, arrows 37–40, modifiers 16/17/18, the editing keys,
-// F1–F12 112–123 and the punctuation codes (- 189, = 187, [ 219, ] 221, \ 220, ; 186,
-// ' 222, , 188, . 190, / 191, ` 192).
+// SDL keys to the system's key codes (platform/display/KeyCode.h).
 //
 // The key symbol (what the layout prints on the key) decides first, so an AZERTY "A" is 65.
 // Where the symbol is none of ours (a Cyrillic letter, "&" on the French digit row) the
@@ -10,10 +7,22 @@
 
 #include <SDL_keyboard.h>
 
+#include <span>
+
 namespace platform {
 
 class SdlKeyMap {
  public:
+  // One key of the system's table: the SDL key that prints it and, for keys that type
+  // something, its place on a US keyboard (SDL_SCANCODE_UNKNOWN otherwise).
+  struct Key {
+    unsigned code;
+    SDL_Keycode sym;
+    SDL_Scancode position;
+  };
+  // Every key of the table, once each, in code order.
+  static std::span<const Key> keys();
+
   // The system's code of the key, or 0 when it has none (the key is then not reported).
   static unsigned keyCode(SDL_Keycode sym, SDL_Scancode scancode);
   // The character the key types, when it is a plain one: letters in the case the modifiers
