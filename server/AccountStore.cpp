@@ -13,7 +13,9 @@ namespace kvserver {
 
 namespace {
 
+// One transaction: a new database pays one sync for it, not one a statement.
 constexpr const char* kSchema = R"sql(
+BEGIN;
 CREATE TABLE IF NOT EXISTS accounts (
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -28,20 +30,16 @@ CREATE TABLE IF NOT EXISTS login_failures (
   subject TEXT NOT NULL,
   at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS login_failures_subject ON login_failures(subject, at);
+CREATE TABLE IF NOT EXISTS server_state (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
+COMMIT;
 )sql";
+
+constexpr const char* kDummyHashKey = "login_dummy_hash";
 
 int64_t now() {
   return static_cast<int64_t>(std::time(nullptr));
-}
-
-bool hashPassword(std::string_view password, std::string& out) {
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-    return false;
-  }
-  out = hash;
-  return true;
 }
 
 std::string lower(std::string_view s) {
@@ -53,7 +51,9 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-AccountStore::AccountStore(Database& db, LoginLimits limits) : db_(db), limits_(limits) {}
+AccountStore::AccountStore(Database& db, LoginLimits limits,
+                           std::function<void(PasswordWork)> onWork)
+    : db_(db), limits_(limits), onWork_(std::move(onWork)) {}
 
 bool AccountStore::init(std::string* error) {
   if (sodium_init() < 0) {
@@ -64,13 +64,66 @@ bool AccountStore::init(std::string* error) {
     std::lock_guard lock(db_.mutex());
     if (!db_.execScript(kSchema, error)) return false;
   }
-  unsigned char random[32];
-  randombytes_buf(random, sizeof random);
-  if (!hashPassword(std::string_view(reinterpret_cast<const char*>(random), sizeof random),
-                    dummyHash_)) {
-    if (error) *error = "password hashing is not available (out of memory?)";
+  return true;
+}
+
+bool AccountStore::hash(std::string_view password, std::string& out) {
+  if (onWork_) onWork_(PasswordWork::Hash);
+  char text[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(text, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
     return false;
   }
+  out = text;
+  return true;
+}
+
+bool AccountStore::verify(const std::string& hash, std::string_view password) {
+  if (onWork_) onWork_(PasswordWork::Verify);
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string AccountStore::storedDummyHash() {
+  std::string value;
+  {
+    std::lock_guard lock(db_.mutex());
+    Statement q(db_, "SELECT value FROM server_state WHERE name = ?1");
+    q.bind(1, kDummyHashKey);
+    if (!q.row()) return {};
+    value = q.text(0);
+  }
+  // Only a well-formed hash with today's cost is used: a cheaper one would make unknown names
+  // answer faster than real ones.
+  if (value.size() >= crypto_pwhash_STRBYTES ||
+      crypto_pwhash_str_needs_rehash(value.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                     crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    return {};
+  }
+  return value;
+}
+
+// A login that matches no account still costs one Argon2id run, so its answer time does not tell
+// which names exist. The hash it checks against (of a random password) is kept in the database;
+// the first such login in a new data folder makes it, and making it is that login's one run.
+bool AccountStore::checkUnknown(std::string_view password) {
+  if (dummyHash_.empty()) dummyHash_ = storedDummyHash();
+  if (!dummyHash_.empty()) {
+    verify(dummyHash_, password);
+    return true;
+  }
+  unsigned char random[32];
+  randombytes_buf(random, sizeof random);
+  std::string made;
+  if (!hash(std::string_view(reinterpret_cast<const char*>(random), sizeof random), made)) {
+    return false;
+  }
+  dummyHash_ = made;
+  std::lock_guard lock(db_.mutex());
+  // Not kept (read-only folder?): it is made again at the next start, which costs nothing more.
+  Statement(db_, "INSERT OR REPLACE INTO server_state (name, value) VALUES (?1, ?2)")
+      .bind(1, kDummyHashKey)
+      .bind(2, made)
+      .run();
   return true;
 }
 
@@ -85,13 +138,13 @@ AccountStore::Created AccountStore::create(std::string_view name, std::string_vi
     taken.bind(1, name).bind(2, email);
     if (taken.row()) return taken.integer(0) ? Created::NameTaken : Created::EmailTaken;
   }
-  std::string hash;
-  if (!hashPassword(password, hash)) return Created::Failed;
+  std::string passwordHash;
+  if (!hash(password, passwordHash)) return Created::Failed;
   std::lock_guard lock(db_.mutex());
   Statement insert(db_,
                    "INSERT INTO accounts (name, email, password_hash, created_at) "
                    "VALUES (?1, ?2, ?3, ?4)");
-  insert.bind(1, name).bind(2, email).bind(3, hash).bind(4, now());
+  insert.bind(1, name).bind(2, email).bind(3, passwordHash).bind(4, now());
   if (insert.run()) return Created::Ok;
   return insert.constraintFailed() ? Created::NameTaken : Created::Failed;
 }
@@ -163,10 +216,13 @@ AccountStore::Login AccountStore::login(std::string_view identifier, std::string
   if (failures(subject, since) >= limits_.maxFailuresPerAccount) {
     return {Login::Status::Locked, {}, {}};
   }
-  const std::string& hash = found ? account.hash : dummyHash_;
-  const bool verified =
-      crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-  if (!found || !verified) {
+  bool verified = false;
+  if (found) {
+    verified = verify(account.hash, password);
+  } else if (!checkUnknown(password)) {
+    return {Login::Status::Failed, {}, {}};
+  }
+  if (!verified) {
     recordFailure(subject, t);
     recordFailure(addressSubject, t);
     return {Login::Status::Wrong, {}, {}};

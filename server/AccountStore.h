@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,8 +23,10 @@ class AccountStore {
     std::string key;   // session key, hexadecimal
   };
 
-  AccountStore(Database& db, LoginLimits limits);
+  // `onWork` (may be empty) is called before each Argon2id run.
+  AccountStore(Database& db, LoginLimits limits, std::function<void(PasswordWork)> onWork = {});
 
+  // Creates the tables; cheap (no password hashing happens before the first request needs it).
   bool init(std::string* error);
   // The caller has checked the values against AccountRules.
   Created create(std::string_view name, std::string_view email, std::string_view password);
@@ -41,10 +44,16 @@ class AccountStore {
   void recordFailure(const std::string& subject, int64_t now);
   void clearFailures(const std::string& subject);
   std::string newSession(int64_t accountId, int64_t now);
+  bool hash(std::string_view password, std::string& out);
+  bool verify(const std::string& hash, std::string_view password);
+  bool checkUnknown(std::string_view password);
+  std::string storedDummyHash();
 
   Database& db_;
   LoginLimits limits_;
-  std::string dummyHash_;  // verified against when no account matches, so both cost the same
+  std::function<void(PasswordWork)> onWork_;
+  // Verified against when no account matches, so both cost the same; read or made on first use.
+  std::string dummyHash_;
   // Argon2id needs 64 MiB a run: one at a time keeps memory bounded and makes the check, the
   // verification and the recording of a failure one step, so parallel guesses cannot slip past
   // the limit.

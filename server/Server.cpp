@@ -8,12 +8,14 @@
 #include <chrono>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "server/AccountHandlers.h"
 #include "server/AccountStore.h"
 #include "server/ContentLibrary.h"
 #include "server/Database.h"
 #include "server/HtmlPages.h"
+#include "server/HttpServer.h"
 #include "server/RequestLog.h"
 #include "server/SafePath.h"
 #include "server/StaticFiles.h"
@@ -83,7 +85,7 @@ Server::~Server() {
 }
 
 bool Server::running() const {
-  return http_ && http_->is_running();
+  return http_ && serving_;
 }
 
 std::string Server::baseUrl() const {
@@ -130,17 +132,13 @@ bool Server::start(std::string* error) {
   std::string why;
   db_ = std::make_unique<Database>();
   if (!db_->open(options_.dataDir / "kelvor-server.sqlite3", &why)) return fail(why);
-  accounts_ = std::make_unique<AccountStore>(*db_, options_.loginLimits);
+  accounts_ = std::make_unique<AccountStore>(*db_, options_.loginLimits, options_.onPasswordWork);
   if (!accounts_->init(&why)) return fail(why);
   uploads_ = std::make_unique<UploadStore>(*db_, options_.dataDir / "uploads");
   if (!uploads_->init(&why)) return fail(why);
   content_ = std::make_unique<ContentLibrary>();
-  std::vector<std::string> notes;
-  // Missing content is not fatal: accounts and uploads still work, the lists are just empty.
-  if (!content_->load(options_.contentDir, &why, &notes)) notice("warning: " + why);
-  for (const std::string& n : notes) notice("warning: " + n);
 
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<HttpServer>();
   routes();
   const int port = options_.port == 0
                        ? http_->bind_to_any_port(options_.host)
@@ -150,11 +148,20 @@ bool Server::start(std::string* error) {
     return fail("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
   }
   port_ = port;
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  // The socket already queues connections; waiting for the accept loop keeps stop() from racing it.
-  for (int i = 0; i < 5000 && !http_->is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  serving_ = true;
+  // Nothing below fails the start, so it need not hold up the caller. Requests are only taken
+  // from the socket's queue once it is done, so none sees half-loaded content or loses its
+  // upload to the clean-up.
+  thread_ = std::thread([this] {
+    uploads_->removeLeftovers();
+    std::string problem;
+    std::vector<std::string> notes;
+    // Missing content is not fatal: accounts and uploads still work, the lists are just empty.
+    if (!content_->load(options_.contentDir, &problem, &notes)) notice("warning: " + problem);
+    for (const std::string& n : notes) notice("warning: " + n);
+    http_->listen_after_bind();
+    serving_ = false;
+  });
   notice("listening on " + baseUrl() + " (content " + options_.contentDir.string() + ", data " +
          options_.dataDir.string() + ")");
   return true;
@@ -162,7 +169,7 @@ bool Server::start(std::string* error) {
 
 void Server::stop() {
   if (!http_) return;
-  http_->stop();
+  http_->shutdown();
   if (thread_.joinable()) thread_.join();
   http_.reset();
   accounts_.reset();
@@ -182,8 +189,7 @@ void Server::routes() {
   });
   const uint64_t maxUpload = static_cast<uint64_t>(options_.maxUploadMiB) * 1024 * 1024;
   h.set_payload_max_length(static_cast<size_t>(maxUpload));
-  // Short keep-alive waits so that stop() does not hang on idle connections.
-  h.set_keep_alive_timeout(1);
+  h.set_keep_alive_timeout(options_.keepAliveSeconds);
   h.set_read_timeout(10);
 
   h.set_logger([this](const httplib::Request& req, const httplib::Response& res) {

@@ -1,25 +1,25 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "server/ServerOptions.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace kvserver {
 
 class AccountStore;
 class ContentLibrary;
 class Database;
+class HttpServer;
 class UploadStore;
 
 // The companion web server: the loop-mixer catalog and loops, the demo list and music folder,
-// login, registration and upload. `start` binds, runs the server on its own thread and returns once
-// it listens; `stop` (also run by the destructor) ends it. Call both from one thread.
+// login, registration and upload. `start` opens the data, binds and returns: the content is read
+// on the server's own thread, before it serves the requests that wait in the socket's queue
+// meanwhile. `stop` (also run by the destructor) closes idle connections, finishes requests in
+// progress and ends the server. Call both from one thread.
 class Server {
  public:
   explicit Server(ServerOptions options);
@@ -49,8 +49,9 @@ class Server {
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<UploadStore> uploads_;
   std::unique_ptr<ContentLibrary> content_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   std::thread thread_;
+  std::atomic<bool> serving_{false};
 };
 
 }  // namespace kvserver

@@ -17,6 +17,9 @@ struct LoginLimits {
   std::chrono::seconds window{15 * 60};
 };
 
+// One run of Argon2id: hashing a new password, or checking one against a stored hash.
+enum class PasswordWork { Hash, Verify };
+
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0 picks a free port
@@ -31,6 +34,12 @@ struct ServerOptions {
   // client asked for, or the listening address.
   std::string publicUrl;
   LoginLimits loginLimits;
+  // How long an idle connection is kept open for the client's next request. Short, because each
+  // open connection holds one of the server's worker threads; a stop closes idle ones at once.
+  int keepAliveSeconds = 1;
+  // Called on a request thread before each Argon2id run (64 MiB and about 0.1 s each), so a caller
+  // can see where that cost is paid. Empty: nothing is called.
+  std::function<void(PasswordWork)> onPasswordWork;
   // One line per request and the server's own notices, each starting with a UTC time stamp;
   // nothing is logged when empty. Called from the server's threads.
   std::function<void(std::string_view)> log;

@@ -14,7 +14,9 @@ namespace kvserver {
 
 namespace {
 
+// One transaction: a new database pays one sync for it, not one a statement.
 constexpr const char* kSchema = R"sql(
+BEGIN;
 CREATE TABLE IF NOT EXISTS uploads (
   id INTEGER PRIMARY KEY,
   stored_name TEXT NOT NULL UNIQUE,
@@ -23,6 +25,7 @@ CREATE TABLE IF NOT EXISTS uploads (
   song_name TEXT NOT NULL,
   size INTEGER NOT NULL,
   uploaded_at INTEGER NOT NULL);
+COMMIT;
 )sql";
 
 constexpr const char* kIncomingPrefix = ".incoming-";
@@ -51,13 +54,17 @@ bool UploadStore::init(std::string* error) {
     if (error) *error = "cannot create " + dir_.string() + ": " + ec.message();
     return false;
   }
+  std::lock_guard lock(db_.mutex());
+  return db_.execScript(kSchema, error);
+}
+
+void UploadStore::removeLeftovers() {
+  std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
     if (entry.path().filename().string().rfind(kIncomingPrefix, 0) == 0) {
       std::filesystem::remove(entry.path(), ec);
     }
   }
-  std::lock_guard lock(db_.mutex());
-  return db_.execScript(kSchema, error);
 }
 
 std::filesystem::path UploadStore::incomingPath() const {

@@ -17,8 +17,10 @@ class UploadStore {
  public:
   UploadStore(Database& db, std::filesystem::path dir);
 
-  // Creates the folder and table and removes incoming files a crash left behind.
+  // Creates the folder and table.
   bool init(std::string* error);
+  // Removes incoming files a crash left behind; only before the first request is served.
+  void removeLeftovers();
   const std::filesystem::path& dir() const { return dir_; }
   // A fresh path for a body being received (a hidden name, never served).
   std::filesystem::path incomingPath() const;

@@ -7,7 +7,8 @@
 
 class AppSettings {
  public:
-  // The web server's base address, ending in "/".
+  // The web server's base address, never ending in "/" (as ServerSettings::baseURL()):
+  // join a path as serverBaseURL() + "/xml/…".
   static std::string serverBaseURL();
 
   // The maker's web site (--website): the server's "/" page unless set.
@@ -16,11 +17,4 @@ class AppSettings {
   // The Brivvle web site (--brivvle-url): the server's "/brivvle/" page unless set.
   static std::string brivvleURL();
   static void setBrivvleURL(const std::string& url);
-
-  // Back to the defaults (between tests).
-  static void resetForTests();
-
- private:
-  static inline std::string website_;
-  static inline std::string brivvle_;
 };

@@ -9,13 +9,23 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/system/Files.h"
 #include "server/Server.h"
 
 namespace {
 
+// The setting lives in the runtime; an embedded server still running when the runtime
+// goes is stopped with it.
 struct State {
-  // Declared before the server, so it outlives the server's threads at exit.
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (server) server->stop();
+  }
+
+  // Declared before the server, so it outlives the server's threads.
   std::mutex logMutex;
   std::atomic<bool> logRequests{true};
   std::string url;
@@ -23,8 +33,7 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  return platform::Runtime::current().get<State>();
 }
 
 void stopEmbedded() {

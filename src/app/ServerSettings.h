@@ -6,6 +6,9 @@
 // content that came with the build and keeping its accounts and uploads in the user's data
 // folder ("server" below it), and uses that server's address. So a fresh install works
 // with no network at all.
+//
+// The setting and the embedded server belong to the current runtime: a fresh runtime starts
+// unconfigured, and an embedded server still running when its runtime ends stops with it.
 
 #include <string>
 

@@ -27,8 +27,6 @@ class UtilsAirBase {
   static UtilsAirBase& instance();
   // Replaces the active implementation (null: the next instance() makes a UtilsAir).
   static void setInstance(std::unique_ptr<UtilsAirBase> services);
-  // Drops the active implementation (a fresh runtime starts without one anyway).
-  static void resetForTests() { setInstance(nullptr); }
 
   // Stored values: "" when absent.
   virtual std::string getStoredValue(const std::string& key);

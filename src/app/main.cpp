@@ -49,7 +49,6 @@ int runHeadless(const ProgramOptions& o) {
     std::cerr << "kelvor: cannot write the screenshot to " << o.screenshot << "\n";
     status = 1;
   }
-  kvApp::DocClass::tearDown();
   audio.setRecordPath("");
   return status;
 }
@@ -80,7 +79,6 @@ int runWindow(const ProgramOptions& o) {
     loop.schedule(loop.now() + *o.runMs, [] { platform::AppLoop::instance().requestQuit(); });
   backend.run();
   fullScreenKey.reset();
-  kvApp::DocClass::tearDown();
   return 0;
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "TestServer.h"
@@ -63,6 +65,26 @@ std::vector<std::string> column(const std::filesystem::path& db, const char* sql
   sqlite3_close(h);
   return out;
 }
+
+bool exec(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  const bool ok = sqlite3_open(db.c_str(), &h) == SQLITE_OK &&
+                  sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(h);
+  return ok;
+}
+
+// Argon2id runs as the server reports them (from its request threads).
+struct PasswordWork {
+  std::atomic<int> hashes{0}, verifications{0};
+  std::function<void(kvserver::PasswordWork)> hook() {
+    return [this](kvserver::PasswordWork w) {
+      ++(w == kvserver::PasswordWork::Hash ? hashes : verifications);
+    };
+  }
+  int total() const { return hashes + verifications; }
+  void reset() { hashes = verifications = 0; }
+};
 
 TEST(Registration, PageOffersAFormThatPostsBack) {
   TestServer ts;
@@ -215,6 +237,72 @@ TEST(Login, FailedAttemptsAreLimitedPerAccountAndPerAddress) {
   const LoginAnswer blocked = login(c, "bob", "", "Blue9Sky!");
   EXPECT_EQ(blocked.status, 429);
   EXPECT_FALSE(blocked.loggedIn);
+}
+
+// A login for an unknown name answers like a wrong password and costs the same single Argon2id
+// run; starting the server costs none, in a fresh data folder or an existing one.
+TEST(Login, UnknownNamesCostWhatWrongPasswordsCostAndStartsCostNothing) {
+  const auto root = TestServer::makeTempDir("kv-server-data");
+  PasswordWork work;
+  kvserver::ServerOptions o;
+  o.dataDir = root / "data";
+  o.onPasswordWork = work.hook();
+  const auto db = o.dataDir / "kelvor-server.sqlite3";
+  const auto failed = [](httplib::Client& c, const std::string& name) {
+    auto res = c.Post(
+        "/php/transLogin.php",
+        httplib::Params{{"name", name}, {"email", ""}, {"pass", "Wrong1Guess"}, {"type", "login"}});
+    return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
+  };
+
+  std::string wrongPassword;
+  {
+    TestServer fresh(o);
+    ASSERT_TRUE(fresh.started()) << fresh.error();
+    EXPECT_EQ(work.total(), 0);
+    auto c = fresh.client();
+    ASSERT_EQ(registerAccount(c, "alice", "alice@example.org", "Green7Tea!")->status, 200);
+    work.reset();
+    wrongPassword = failed(c, "alice");
+    EXPECT_EQ(wrongPassword.rfind("200 ", 0), 0u) << wrongPassword;
+    EXPECT_EQ(work.verifications, 1);
+    // The first unknown name in a new folder makes the hash unknown names are checked against:
+    // that is its one run.
+    EXPECT_EQ(failed(c, "ghost"), wrongPassword);
+    EXPECT_EQ(work.total(), 2);
+    EXPECT_EQ(failed(c, "ghost2"), wrongPassword);
+    EXPECT_EQ(work.hashes, 1);
+    EXPECT_EQ(work.verifications, 2);
+  }
+
+  // The next start reads that hash back.
+  work.reset();
+  {
+    TestServer again(o);
+    ASSERT_TRUE(again.started()) << again.error();
+    EXPECT_EQ(work.total(), 0);
+    auto c = again.client();
+    EXPECT_EQ(failed(c, "nobody"), wrongPassword);
+    EXPECT_EQ(work.hashes, 0);
+    EXPECT_EQ(work.verifications, 1);
+  }
+
+  // A damaged one, or one cheaper than a real check, is made again.
+  for (const char* stored :
+       {"garbage",
+        "$argon2id$v=19$m=8,t=1,p=1$o1YApqEwW5j5OcGfIOqavA$wOqG+44SeavsZChgt8O+o6h9dY9bHX"
+        "3jouiQNvlmImA"}) {
+    ASSERT_TRUE(exec(db, std::string("UPDATE server_state SET value = '") + stored + "'"));
+    work.reset();
+    TestServer damaged(o);
+    ASSERT_TRUE(damaged.started()) << damaged.error();
+    auto c = damaged.client();
+    EXPECT_EQ(failed(c, "nobody"), wrongPassword) << stored;
+    EXPECT_EQ(work.hashes, 1) << stored;
+    EXPECT_EQ(work.verifications, 0) << stored;
+    EXPECT_NE(column(db, "SELECT value FROM server_state"), std::vector<std::string>{stored});
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -1,10 +1,70 @@
 // Starting and stopping the server as the app and the program do.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <vector>
 
 #include "TestServer.h"
 #include "server/CommandLine.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Stops on another thread, so that a stop which hangs is reported when the limit passes. The limit
+// is generous: far below the keep-alive the tests set, far above any real stop.
+bool stopsWithin(kvserver::Server& s, std::chrono::seconds limit = 20s) {
+  auto done = std::async(std::launch::async, [&s] { s.stop(); });
+  if (done.wait_for(limit) == std::future_status::ready) return true;
+  ADD_FAILURE() << "stop still waits after " << limit.count() << " s";
+  std::fflush(stdout);
+  return false;  // once the stop is over: the future waits for it
+}
+
+// A plain TCP connection to the server, for what httplib's client does not do.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{30, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawConnection() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  bool send(const std::string& data) {
+    return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+  }
+  // Everything until the server closes the connection.
+  std::string readAll() {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) out.append(buf, n);
+    return out;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+size_t count(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
+  return n;
+}
 
 TEST(Lifecycle, PortZeroPicksAFreePortAndStopEndsServing) {
   TestServer a, b;
@@ -21,6 +81,72 @@ TEST(Lifecycle, PortZeroPicksAFreePortAndStopEndsServing) {
   EXPECT_FALSE(a.server().running());
   httplib::Client late("http://127.0.0.1:" + std::to_string(b.server().port()));
   EXPECT_EQ(late.Get("/")->status, 200);  // the other server is untouched
+}
+
+TEST(Lifecycle, StopClosesIdleConnectionsAtOnce) {
+  kvserver::ServerOptions o;
+  o.keepAliveSeconds = 120;
+  TestServer ts(o);
+  ASSERT_TRUE(ts.started()) << ts.error();
+  auto used = ts.client();
+  used.set_keep_alive(true);
+  ASSERT_EQ(used.Get("/")->status, 200);     // kept open for the next request
+  RawConnection silent(ts.server().port());  // connected, no request yet
+  ASSERT_TRUE(silent.connected());
+
+  EXPECT_TRUE(stopsWithin(ts.server()));
+  EXPECT_FALSE(ts.server().running());
+  EXPECT_EQ(silent.readAll(), "");  // closed, not left hanging
+  EXPECT_FALSE(used.Get("/"));
+}
+
+TEST(Lifecycle, AnswersTheFirstRequestAndStopsRightAfterStart) {
+  kvserver::ServerOptions o;
+  o.keepAliveSeconds = 120;
+  for (int i = 0; i < 3; ++i) {
+    TestServer first(o);
+    ASSERT_TRUE(first.started()) << first.error();
+    // Content is read on the server's thread; the first request already sees all of it.
+    auto res = first.client().Get("/xml/demoSongList.php");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_NE(res->body.find(".mp3"), std::string::npos) << res->body;
+
+    TestServer idle(o);
+    ASSERT_TRUE(idle.started()) << idle.error();
+    EXPECT_TRUE(stopsWithin(idle.server()));  // maybe before its accept loop began
+    EXPECT_FALSE(idle.server().running());
+  }
+}
+
+TEST(Lifecycle, OneConnectionCarriesPipelinedRequests) {
+  std::mutex m;
+  std::vector<std::string> lines;
+  kvserver::ServerOptions o;
+  o.log = [&](std::string_view line) {
+    std::lock_guard lock(m);
+    lines.emplace_back(line);
+  };
+  TestServer ts(o);
+  ASSERT_TRUE(ts.started()) << ts.error();
+  RawConnection c(ts.server().port());
+  ASSERT_TRUE(c.connected());
+  // Both requests in one write: the second is already read ahead while the first is answered.
+  ASSERT_TRUE(
+      c.send("GET /brivvle HTTP/1.1\r\nHost: a\r\n\r\n"
+             "GET /brivvle/ HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+  const std::string answers = c.readAll();
+  EXPECT_EQ(count(answers, "HTTP/1.1 301"), 1u) << answers;
+  EXPECT_EQ(count(answers, "HTTP/1.1 200"), 1u) << answers;
+  ts.server().stop();
+  std::lock_guard lock(m);
+  size_t requests = 0;
+  for (const std::string& l : lines) {
+    if (l.find(" GET /brivvle") == std::string::npos) continue;
+    ++requests;
+    EXPECT_NE(l.find(" 127.0.0.1 GET "), std::string::npos) << l;  // the client's address
+  }
+  EXPECT_EQ(requests, 2u);
 }
 
 TEST(Lifecycle, StartFailsClearly) {

@@ -175,4 +175,25 @@ TEST(Upload, ClientFileNamesNeverChooseWhereTheFileGoes) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "evil.mp3"));
 }
 
+// Bodies an earlier run was receiving when it ended are removed when the server starts again.
+TEST(Upload, LeftoversOfAnEarlierRunAreRemoved) {
+  const auto root = TestServer::makeTempDir("kv-server-data");
+  kvserver::ServerOptions o;
+  o.dataDir = root / "data";
+  {
+    TestServer first(o);
+    ASSERT_TRUE(first.started()) << first.error();
+  }
+  std::ofstream(o.dataDir / "uploads" / ".incoming-0123456789abcdef01234567") << "half a body";
+  {
+    TestServer again(o);
+    ASSERT_TRUE(again.started()) << again.error();
+    auto c = again.client();
+    const UploadAnswer a = upload(c, "filename=a.mp3&artist=A&songName=S", TestServer::someMp3());
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(filesIn(again.uploadDir()), std::vector<std::string>{a.filename});
+  }
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace

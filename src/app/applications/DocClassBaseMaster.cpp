@@ -15,6 +15,8 @@ DocClassBaseMaster::DocClassBaseMaster(Stage& stage) : stage_(&stage) {
   stage.scaleMode = "noScale";
   stage.quality = "best";
   baseSubs_.push_back(stage.on(Event::RESIZE, [this](Event& e) { resize(&e); }));
+  // The program (or a test) is ending: the root ends what it made while the services last.
+  baseSubs_.push_back(stage.on(Event::EXITING, [this](Event&) { destroy(); }));
 }
 
 DocClassBaseMaster::~DocClassBaseMaster() {

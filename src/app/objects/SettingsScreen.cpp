@@ -40,7 +40,7 @@ SettingsScreen* SettingsScreen::current() {
   return theScreen();
 }
 
-void SettingsScreen::resetForTests() {
+void SettingsScreen::destroyCurrent() {
   Ref<SettingsScreen> screen(theScreen());
   if (screen) screen->destroy();
 }

@@ -58,8 +58,8 @@ class SettingsScreen : public KVClip {
   static SettingsScreen& instance();
   // The screen, or null while there is none (nothing is made).
   static SettingsScreen* current();
-  // Destroys and forgets the screen (when the hub ends).
-  static void resetForTests();
+  // Destroys and forgets the screen, so that a new one (the hub's own) can take its place.
+  static void destroyCurrent();
 
   // The first screen made becomes instance(). It lays itself out and follows the hub's
   // KVEvent::RESIZE (heard on the stage) from the start, shown or not.

@@ -94,7 +94,8 @@ Tracer& Tracer::instance() {
   return *h;
 }
 
-void Tracer::resetForTests() {
+
+void Tracer::destroyInstance() {
   TheConsole* slot = Runtime::current().find<TheConsole>();
   if (!slot || !slot->console) return;
   Ref<Tracer> t = std::move(slot->console);

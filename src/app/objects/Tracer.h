@@ -44,8 +44,8 @@ class Tracer : public platform::Container {
 
   // The console, made hidden on first use (and put in the hub when there is one).
   static Tracer& instance();
-  // Forgets the console (when the hub ends).
-  static void resetForTests();
+  // Ends the console (with the hub it lived in); the next instance() makes a new one.
+  static void destroyInstance();
   ~Tracer() override;
 
   // Writes the line to the developer log and, unless paused, on top of the log text.

@@ -1,5 +1,6 @@
 #include "utils/UtilsAir.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/system/Screen.h"
@@ -16,11 +17,21 @@ void UtilsAir::setStoredValue(const std::string& key, const std::string& value) 
   platform::KeyValueStore::shared().setText(key, value);
 }
 
+namespace {
+struct LastOrientation {
+  std::string value;
+};
+}  // namespace
+
+std::string& UtilsAir::lastOrientation() {
+  return platform::Runtime::current().get<LastOrientation>().value;
+}
+
 void UtilsAir::orientationChange() {
-  std::string current = lastOrientation;
+  std::string current = lastOrientation();
   if (current.empty()) current = Screen::orientation();
   std::string next = current == Screen::ROTATED_LEFT ? Screen::ROTATED_RIGHT : Screen::ROTATED_LEFT;
-  lastOrientation = next;
+  lastOrientation() = next;
   Screen::requestOrientation(next);
   if (auto* stage = platform::Stage::current()) stage->requestOrientation(next);
 }

@@ -14,10 +14,8 @@ class UtilsAir {
   // Turns the stage to the other landscape orientation: rotated left first (from upright
   // or anything else), then right, left, … Remembered in lastOrientation.
   static void orientationChange();
-  // The orientation last requested ("" until the first orientationChange()).
-  static inline std::string lastOrientation;
-
-  static void resetForTests() { lastOrientation.clear(); }
+  // The orientation last requested in this run ("" until the first orientationChange()).
+  static std::string& lastOrientation();
 };
 
 }  // namespace utils

@@ -26,6 +26,7 @@ class Event {
   static constexpr const char* SCROLL = "scroll";
   static constexpr const char* FULLSCREEN = "fullScreen";
   static constexpr const char* SOUND_COMPLETE = "soundComplete";
+  static constexpr const char* EXITING = "exiting";  // the stage is about to close
 
   explicit Event(std::string type, bool bubbles = false, bool cancelable = false)
       : type_(std::move(type)), bubbles_(bubbles), cancelable_(cancelable) {}

@@ -37,7 +37,7 @@ DisplayObject* Container::addChildAt(Ref<DisplayObject> child, int index) {
   index = std::clamp(index, 0, numChildren());
   children_.insert(children_.begin() + index, child);
   child->setParentInternal(this);
-  invalidate();
+  child->invalidate();
   DisplayObject* raw = child.get();
   Ref<DisplayObject> keep = child;
   raw->dispatch(Event::ADDED);
@@ -54,7 +54,8 @@ void Container::removeChild(DisplayObject* child) {
   bool wasOnStage = stage() != nullptr;
   children_.erase(it);
   child->setParentInternal(nullptr);
-  invalidate();
+  // Its pixels go; nothing else of this container changed.
+  child->invalidate();
   child->dispatch(Event::REMOVED);
   if (wasOnStage) child->notifyStageChange(false);
   if (Stage* s = Stage::current()) {
@@ -94,14 +95,15 @@ void Container::setChildIndex(DisplayObject* child, int index) {
   Ref<DisplayObject> keep = children_[cur];
   children_.erase(children_.begin() + cur);
   children_.insert(children_.begin() + index, keep);
-  invalidate();
+  keep->invalidate();
 }
 
 void Container::swapChildren(DisplayObject* a, DisplayObject* b) {
   int ia = getChildIndex(a), ib = getChildIndex(b);
   if (ia < 0 || ib < 0) return;
   std::swap(children_[ia], children_[ib]);
-  invalidate();
+  a->invalidate();
+  b->invalidate();
 }
 
 DisplayObject* Container::getChildByName(const std::string& name) const {

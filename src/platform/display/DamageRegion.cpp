@@ -16,11 +16,8 @@ DamageRegion::Box unite(const DamageRegion::Box& a, const DamageRegion::Box& b) 
 }  // namespace
 
 void DamageRegion::setBounds(int width, int height) {
-  if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  // A new size: nothing drawn before is worth keeping.
-  addAll();
 }
 
 void DamageRegion::add(const Rect& r) {

@@ -19,7 +19,7 @@ class DamageRegion {
     int height() const { return y1 - y0; }
   };
 
-  // The surface the region lies in; everything outside is dropped.
+  // The surface the region lies in; everything outside is dropped. Set it first.
   void setBounds(int width, int height);
   // Adds the pixels r touches (rounded outwards).
   void add(const Rect& r);

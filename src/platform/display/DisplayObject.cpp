@@ -7,21 +7,9 @@
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/RenderState.h"
 
 namespace platform {
-namespace {
-// Whether anything changed since the last render; one per runtime.
-struct RenderFlag {
-  bool needed = true;
-};
-
-// Set and read at every property change: one slot lookup. Without a runtime (an object
-// outliving the program's) there is nothing to render.
-RenderFlag* renderFlag() {
-  Runtime* r = Runtime::currentOrNull();
-  return r ? &r->get<RenderFlag>() : nullptr;
-}
-}  // namespace
 
 DisplayObject::DisplayObject() = default;
 
@@ -29,16 +17,28 @@ DisplayObject::~DisplayObject() {
   if (mask_) mask_->setMaskOwnerInternal(nullptr);
 }
 
-void DisplayObject::invalidate() { requestRender(); }
+// Called at every property change: one slot lookup, and without a runtime (an object
+// outliving the program's) nothing to do.
+void DisplayObject::invalidate() {
+  RenderState* s = RenderState::current();
+  if (!s) return;
+  s->needed = true;
+  if (s->all) return;
+  s->addOldArea(painted_);
+  if (!changed_ && !dying()) {
+    changed_ = true;
+    s->changed.emplace_back(this);
+  }
+}
 bool DisplayObject::renderNeeded() {
-  RenderFlag* f = renderFlag();
-  return f && f->needed;
+  RenderState* s = RenderState::current();
+  return s && s->needed;
 }
 void DisplayObject::clearRenderNeeded() {
-  if (RenderFlag* f = renderFlag()) f->needed = false;
+  if (RenderState* s = RenderState::current()) s->drawn();
 }
 void DisplayObject::requestRender() {
-  if (RenderFlag* f = renderFlag()) f->needed = true;
+  if (RenderState* s = RenderState::current()) s->everything();
 }
 
 void DisplayObject::setX(double v) {
@@ -84,7 +84,11 @@ void DisplayObject::setVisible(bool v) {
 void DisplayObject::setMask(Ref<DisplayObject> m) {
   if (mask_) mask_->setMaskOwnerInternal(nullptr);
   mask_ = std::move(m);
-  if (mask_) mask_->setMaskOwnerInternal(this);
+  if (mask_) {
+    mask_->setMaskOwnerInternal(this);
+    // A mask moves with its own parents, which know nothing of what it masks.
+    if (RenderState* s = RenderState::current()) s->masks.emplace_back(mask_.get());
+  }
   invalidate();
 }
 

@@ -115,11 +115,20 @@ class DisplayObject : public EventDispatcher {
   bool dispatchEvent(Event& e) override;
   using EventDispatcher::dispatchEvent;
 
-  // Marks the screen as needing a redraw. Every property setter calls it.
+  // Marks the object as changed: the pixels it covered when last drawn and the ones it
+  // covers now are drawn again in the next frame. Every property setter calls it.
   void invalidate();
   static bool renderNeeded();
   static void clearRenderNeeded();
+  // A change that no object can place: the next frame draws everything.
   static void requestRender();
+
+  // The device pixels this object, its children and its effects covered when last drawn
+  // on the stage (the renderer keeps it); empty when it was not drawn.
+  const Rect& paintedArea() const { return painted_; }
+  void setPaintedAreaInternal(const Rect& r) { painted_ = r; }
+  bool changedInternal() const { return changed_; }
+  void clearChangedInternal() { changed_ = false; }
 
   // End of life: removes all listeners and detaches the object from its parent. Children
   // are not destroyed. Safe to call twice.
@@ -143,6 +152,8 @@ class DisplayObject : public EventDispatcher {
   ColorTransform colorTransform_;
   std::vector<GlowFilter> filters_;
   bool mouseEnabled_ = true;
+  Rect painted_;
+  bool changed_ = false;  // listed in the render state's changed objects
 };
 
 }  // namespace platform

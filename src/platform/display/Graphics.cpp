@@ -241,8 +241,9 @@ void replay(cairo_t* cr, const std::vector<Pass>& passes) {
 // gradients slowly (tens of microseconds for a small outlined circle) but copies an image
 // fast, so a drawing that stays where it is is rasterised once and then copied. The key is
 // the linear part of the transform and the fraction of its translation: moving by whole
-// pixels keeps the image. A drawing whose transform keeps changing is drawn directly until
-// it has stayed put for a few frames.
+// pixels keeps the image. A drawing is always copied from its image, a new one made when
+// the key changes, so it shows the same pixels whether or not it moved before: drawing
+// only what changed then gives exactly what drawing everything gives.
 class RasterCache {
  public:
   static constexpr int kMaxPixels = 512 * 512;
@@ -266,15 +267,8 @@ class RasterCache {
     double ix = std::floor(m.x0), iy = std::floor(m.y0);
     Key k{m.xx, m.yx, m.xy, m.yy, m.x0 - ix, m.y0 - iy};
     if (!(surface_ && key_ == k)) {
-      bool settled = !drawnBefore_;
-      if (drawnBefore_) {
-        stable_ = k == lastKey_ ? stable_ + 1 : 0;
-        settled = stable_ >= 2;
-      }
-      drawnBefore_ = true;
-      lastKey_ = k;
       drop();
-      if (!settled || !build(passes, bounds, k)) return false;
+      if (!build(passes, bounds, k)) return false;
     }
     double x = ix + x0_, y = iy + y0_;
     cairo_matrix_t pm;
@@ -304,9 +298,6 @@ class RasterCache {
   cairo_pattern_t* pattern_ = nullptr;
   Key key_{};
   int x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;  // origin relative to the whole translation
-  Key lastKey_{};
-  bool drawnBefore_ = false;
-  int stable_ = 0;
 
   void drop() {
     cairo_pattern_destroy(pattern_);

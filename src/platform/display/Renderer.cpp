@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/Container.h"
 #include "platform/display/PixelEffects.h"
+#include "platform/display/RenderState.h"
 #include "platform/display/Shape.h"
 #include "platform/core/Ref.h"
 
@@ -42,22 +44,82 @@ Rect widened(const Rect& r, double dx, double dy) {
   return {r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy};
 }
 
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+// Antialiased edges and rounding may reach this far beyond an object's bounds.
+constexpr double kEdgeReach = 2;
+
+// Whether o or anything inside it glows.
+bool glowsInside(const DisplayObject& o) {
+  if (!o.filters().empty()) return true;
+  if (auto* c = dynamic_cast<const Container*>(&o))
+    for (const auto& kid : c->children())
+      if (glowsInside(*kid)) return true;
+  return false;
+}
+
+double filterReach(const DisplayObject& o, double scale);
+
+// How far beyond its bounds o's subtree may draw: its own glows and the farthest-reaching
+// glow inside it (bounds do not count glows).
+double deepReach(const DisplayObject& o, double scale) {
+  double inside = 0;
+  if (auto* c = dynamic_cast<const Container*>(&o))
+    for (const auto& kid : c->children()) inside = std::max(inside, deepReach(*kid, scale));
+  return filterReach(o, scale) + inside;
+}
+
+// How far an object's own glows reach beyond what it draws, in device pixels.
+double filterReach(const DisplayObject& o, double scale) {
+  double reach = 0;
+  for (const GlowFilter& f : o.filters())
+    reach += std::max(PixelEffects::glowReach(f.blurX, scale), PixelEffects::glowReach(f.blurY, scale));
+  return reach;
+}
+
 // One render call. Surfaces are device pixels; (ox, oy) is where the current surface's
 // origin lies in the target's device space (offscreen images sit somewhere inside it).
 class Walk {
  public:
-  Walk(DisplayObject& root, const Matrix& base, bool local)
-      : root_(root), base_(base), local_(local), filterScale_(axisScale(base)) {
+  Walk(DisplayObject& root, const Matrix& base, bool local, cairo_t* target)
+      : root_(root), base_(base), local_(local), filterScale_(axisScale(base)), target_(target) {
     if (!(filterScale_ > 0) || !std::isfinite(filterScale_)) filterScale_ = 1;
+    double x0, y0, x1, y1;
+    cairo_save(target);
+    cairo_identity_matrix(target);
+    cairo_clip_extents(target, &x0, &y0, &x1, &y1);
+    cairo_restore(target);
+    clip_ = Rect{x0, y0, x1 - x0, y1 - y0};
+    cairo_surface_t* s = cairo_get_target(target);
+    if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
+      surface_ = Rect{0, 0, double(cairo_image_surface_get_width(s)),
+                      double(cairo_image_surface_get_height(s))};
+    else
+      surface_ = clip_;
   }
 
   // o as a child: its own visibility, matrix and effects apply. parent maps the parent's
   // local space to the surface.
   void drawChild(DisplayObject& o, cairo_t* cr, const Matrix& parent, double ox, double oy) {
+    if (o.maskedObject()) return;  // drawn where it masks, by its owner
     double alpha = o.alpha();
-    if (!o.visible() || !(alpha > 0) || o.maskedObject()) return;
     Matrix m = parent * o.matrix();
-    if (!usable(m)) return;  // squashed flat: nothing to see
+    std::optional<Rect> bounds;
+    if (o.visible() && alpha > 0 && usable(m)) bounds = o.subtreeBounds();
+    if (!bounds) {
+      // Nothing of it shows (hidden, faded out, squashed flat or empty).
+      if (!local_) o.setPaintedAreaInternal(Rect{});
+      return;
+    }
+    // The pixels it may touch on this surface: its bounds, its glows and those of the
+    // groups it is drawn into.
+    double reach = kEdgeReach + deepReach(o, filterScale_) + outerReach_;
+    Rect area = widened(m.apply(*bounds), reach, reach);
+    if (!local_) o.setPaintedAreaInternal(Rect{area.x + ox, area.y + oy, area.width, area.height});
+    // Nothing of it lies in what is being drawn.
+    if (cr == target_ && !overlaps(area, clip_)) return;
     bool styled = !o.colorTransform().isIdentity() || !o.filters().empty() || o.mask();
     if (alpha < 1 && !styled && drawFadedLeaf(o, cr, m, alpha)) return;
     if (alpha < 1 || styled)
@@ -87,6 +149,10 @@ class Walk {
   Matrix base_;
   bool local_;
   double filterScale_;
+  cairo_t* target_;
+  Rect clip_;     // of the target: what is being drawn
+  Rect surface_;  // the target's whole surface
+  double outerReach_ = 0;
   bool haveStageMatrix_ = false;
   Matrix stageToDevice_;
   std::vector<const DisplayObject*> masksInUse_;
@@ -140,20 +206,33 @@ class Walk {
       reachY += PixelEffects::glowReach(f.blurY, filterScale_);
     }
     // The device pixels it may touch: its bounds (one pixel more for antialiasing), with
-    // its glows, within the clip, within its mask.
-    Rect area = widened(m.apply(*bounds), 1 + reachX, 1 + reachY);
+    // its glows and those of what it holds (bounds leave glows out), within the clip,
+    // within its mask.
+    double inside = deepReach(o, filterScale_) - filterReach(o, filterScale_);
+    Rect area = widened(m.apply(*bounds), 1 + reachX + inside, 1 + reachY + inside);
     double cx0, cy0, cx1, cy1;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     cairo_restore(cr);
-    area = intersect(area, widened(Rect{cx0, cy0, cx1 - cx0, cy1 - cy0}, reachX, reachY));
+    Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
+    // A blur sums along rows and columns from the image's edge, so the same glow over a
+    // smaller image rounds differently: a group with a glow inside is made as it would be
+    // for the whole surface, whatever part of it is being drawn again.
+    if (cr == target_ && glowsInside(o)) clip = surface_;
+    area = intersect(area, widened(clip, reachX, reachY));
     Matrix maskMatrix;
     if (mask) {
       maskMatrix = translation(-ox, -oy) * stageToDevice() * mask->concatenatedMatrix();
       auto mb = mask->subtreeBounds();
       if (!mb || !usable(maskMatrix)) return;
-      area = intersect(area, widened(maskMatrix.apply(*mb), 1, 1));
+      Rect maskArea = widened(maskMatrix.apply(*mb), 1, 1);
+      if (!local_) {
+        // A change of the mask shows wherever it masks.
+        Rect r = widened(maskArea, kEdgeReach + outerReach_, kEdgeReach + outerReach_);
+        mask->setPaintedAreaInternal(Rect{r.x + ox, r.y + oy, r.width, r.height});
+      }
+      area = intersect(area, maskArea);
     }
     if (area.isEmpty()) return;
     int x0 = int(std::floor(area.x)), y0 = int(std::floor(area.y));
@@ -166,7 +245,11 @@ class Walk {
       return;
     }
     cairo_t* gc = cairo_create(group);
+    // A change inside shows as far as this object's glows carry it.
+    double outer = outerReach_;
+    outerReach_ += filterReach(o, filterScale_);
     drawPlain(o, gc, translation(-x0, -y0) * m, ox + x0, oy + y0);
+    outerReach_ = outer;
     cairo_surface_flush(group);
 
     if (!o.colorTransform().isIdentity())
@@ -212,14 +295,84 @@ class Walk {
 
 void Renderer::render(DisplayObject& root, cairo_t* cr, const Matrix& base) {
   if (!cr) return;
-  Walk walk(root, base, false);
+  Walk walk(root, base, false, cr);
   walk.drawChild(root, cr, base, 0, 0);
 }
 
 void Renderer::renderLocal(DisplayObject& root, cairo_t* cr, const Matrix& toDevice) {
   if (!cr || !usable(toDevice)) return;
-  Walk walk(root, toDevice, true);
+  Walk walk(root, toDevice, true, cr);
   walk.drawPlain(root, cr, toDevice, 0, 0);
+}
+
+std::optional<Rect> Renderer::currentArea(const DisplayObject& o) {
+  // A mask shows where its owner is; anything else where it is itself.
+  const DisplayObject* placed = o.maskedObject() ? o.maskedObject() : &o;
+  if (!placed->stage()) return std::nullopt;
+  auto bounds = o.subtreeBounds();
+  if (!bounds) return std::nullopt;
+  Matrix m = o.concatenatedMatrix();
+  if (!usable(m)) return std::nullopt;
+  double reach = kEdgeReach + 1 + deepReach(o, 1);
+  for (const DisplayObject* p = o.parent(); p; p = p->parent()) reach += filterReach(*p, 1);
+  if (o.maskedObject())
+    for (const DisplayObject* p = o.maskedObject(); p; p = p->parent()) reach += filterReach(*p, 1);
+  return widened(m.apply(*bounds), reach, reach);
+}
+
+void Renderer::collectDamage(DisplayObject& stage, DamageRegion& region) {
+  RenderState* s = RenderState::current();
+  if (!s || s->all) {
+    region.addAll();
+    return;
+  }
+  for (const Rect& r : s->oldAreas) region.add(r);
+  // A glow is blurred over its whole group, and the blur's sums run from the group's edge:
+  // whatever changes inside a glowing object may move its glow's rounding anywhere, so the
+  // whole glowing object is drawn again.
+  std::unordered_set<const DisplayObject*> glowing;
+  for (auto& w : s->changed)
+    if (DisplayObject* o = w.get()) {
+      if (&stage == o->root() || (o->maskedObject() && &stage == o->maskedObject()->root()))
+        if (auto a = currentArea(*o)) region.add(*a);
+      for (DisplayObject* p = o->parent(); p; p = p->parent())
+        if (!p->filters().empty() && glowing.insert(p).second) {
+          region.add(p->paintedArea());
+          if (auto a = currentArea(*p)) region.add(*a);
+        }
+    }
+  if (s->masks.empty() || s->changed.empty()) return;
+  // A mask whose parents changed masks elsewhere now: where it did and where it does.
+  std::unordered_set<const DisplayObject*> changed;
+  for (auto& w : s->changed)
+    if (DisplayObject* o = w.get()) changed.insert(o);
+  std::erase_if(s->masks, [](const WeakRef<DisplayObject>& w) { return w.expired(); });
+  for (auto& w : s->masks) {
+    DisplayObject* mask = w.get();
+    if (!mask || !mask->maskedObject()) continue;
+    for (const DisplayObject* p = mask->parent(); p; p = p->parent()) {
+      if (!changed.count(p)) continue;
+      region.add(mask->paintedArea());
+      if (auto a = currentArea(*mask)) region.add(*a);
+      break;
+    }
+  }
+}
+
+void Renderer::renderDamaged(DisplayObject& stage, cairo_t* cr, const DamageRegion& region,
+                             std::uint32_t backgroundRgb) {
+  if (!cr || region.empty()) return;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  for (const DamageRegion::Box& b : region.boxes()) cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, ((backgroundRgb >> 16) & 0xff) / 255.0, ((backgroundRgb >> 8) & 0xff) / 255.0,
+                       (backgroundRgb & 0xff) / 255.0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  render(stage, cr);
+  cairo_restore(cr);
 }
 
 }  // namespace platform

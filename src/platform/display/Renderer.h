@@ -9,6 +9,10 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <optional>
+
+#include "platform/display/DamageRegion.h"
 #include "platform/display/DisplayObject.h"
 
 namespace platform {
@@ -21,6 +25,18 @@ class Renderer {
   // Root's own transform, visibility, alpha, colour transform, filters and mask are not
   // applied (its children's are): the object as it is, for snapshots.
   static void renderLocal(DisplayObject& root, cairo_t* cr, const Matrix& toDevice);
+
+  // Changed-region drawing of a stage whose surface keeps the last frame. collectDamage
+  // adds to region the pixels owed since the last frame (everything when the render state
+  // asks for it); renderDamaged paints them with the background, draws what lies in them,
+  // clipped (subtrees that miss them are skipped), and leaves every other pixel as it was.
+  // The result equals drawing the whole stage.
+  static void collectDamage(DisplayObject& stage, DamageRegion& region);
+  static void renderDamaged(DisplayObject& stage, cairo_t* cr, const DamageRegion& region,
+                            std::uint32_t backgroundRgb = 0xffffff);
+  // The device pixels o covers now on the stage (its glows and its ancestors' included), or
+  // nullopt when it is not on one.
+  static std::optional<Rect> currentArea(const DisplayObject& o);
 };
 
 }  // namespace platform

@@ -73,7 +73,7 @@ void Stage::setSize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  invalidate();
+  requestRender();
   dispatch(Event::RESIZE);
 }
 
@@ -286,6 +286,14 @@ std::string Stage::cursorShape() const {
     if (auto* c = dynamic_cast<Container*>(p); c && c->buttonMode()) return "hand";
   }
   return "arrow";
+}
+
+void Stage::close() {
+  Ref<Stage> keep(this);
+  if (disposed()) return;
+  dispatch(Event::EXITING);
+  removeChildren();
+  dispose();
 }
 
 }  // namespace platform

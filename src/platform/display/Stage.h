@@ -26,6 +26,9 @@ class Stage : public Container {
   int stageHeight() const { return height_; }
   // Backend: the window or off-screen surface changed size; raises Event::RESIZE.
   void setSize(int width, int height);
+  // The end of the stage, by its backend: raises Event::EXITING (the app ends itself while
+  // every service is still there), then takes every child away and disposes of the stage.
+  void close();
 
   // Stage settings the app configures (the runtime always works top-left, unscaled).
   std::string align = "TL";

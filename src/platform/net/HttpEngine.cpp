@@ -2,20 +2,53 @@
 
 #include <algorithm>
 
-#include "platform/net/HttpTask.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
+#include "platform/net/HttpTask.h"
 
 namespace platform {
+namespace {
+
+// libcurl's global state belongs to the process, not to a runtime: set up once, before the
+// first engine, and cleaned up at exit, however many runtimes come and go in between.
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlGlobal() { curl_global_cleanup(); }
+  CurlGlobal(const CurlGlobal&) = delete;
+  CurlGlobal& operator=(const CurlGlobal&) = delete;
+};
+
+}  // namespace
 
 HttpEngine& HttpEngine::instance() {
-  // Never destroyed: tasks may still let go of transfers while the program exits.
-  static HttpEngine* engine = new HttpEngine;
-  return *engine;
+  return Runtime::current().get<HttpEngine>();
+}
+
+HttpEngine* HttpEngine::find() {
+  Runtime* r = Runtime::currentOrNull();
+  return r ? r->find<HttpEngine>() : nullptr;
 }
 
 HttpEngine::HttpEngine() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+  static const CurlGlobal global;
+  // The loop is made first, so it is still there when the engine removes its pump.
+  AppLoop::instance();
   multi_ = curl_multi_init();
+}
+
+HttpEngine::~HttpEngine() {
+  // Tasks that outlive the engine keep their transfer objects, now without a handle; they
+  // find no engine to release them to and simply drop them.
+  for (auto& t : transfers_) {
+    t->task = nullptr;
+    closeEasy(*t);
+  }
+  transfers_.clear();
+  if (pumpId_ != 0) {
+    if (AppLoop* loop = Runtime::current().find<AppLoop>()) loop->removePump(pumpId_);
+    pumpId_ = 0;
+  }
+  curl_multi_cleanup(multi_);
 }
 
 std::shared_ptr<HttpTransfer> HttpEngine::refuse(HttpTask* task, std::string reason) {
@@ -117,10 +150,14 @@ std::size_t HttpEngine::onWrite(char* data, std::size_t size, std::size_t n, voi
     long code = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
     // File addresses have no status (0); an HTTP answer counts only when it is 2xx.
-    if (code != 0 && (code < 200 || code > 299)) {
-      t->failedStatus = code;
-      return 0;
-    }
+    if (code != 0 && (code < 200 || code > 299)) t->failedStatus = code;
+  }
+  if (t->failedStatus != 0) {
+    // The body of a refusal explains it (a lock-out, a rejected upload): kept for the
+    // caller, never handed to the task. Past the cap the rest is not needed.
+    std::size_t room = HttpTransfer::kMaxErrorBodyBytes - t->errorBody.size();
+    t->errorBody.append(data, std::min(bytes, room));
+    return bytes > room ? 0 : bytes;
   }
   // libcurl's own size check only sees a declared length; a body without one is counted.
   if (t->received + bytes > t->limit) {
@@ -149,7 +186,7 @@ void HttpEngine::pump() {
     t->result = m->data.result;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->status);
     curl_off_t length = -1;
-    if (t->answered &&
+    if (t->answered && t->failedStatus == 0 &&
         curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
         length >= 0)
       t->total = static_cast<double>(length);
@@ -158,7 +195,8 @@ void HttpEngine::pump() {
   }
   for (auto& t : transfers_) {
     curl_off_t length = -1;
-    if (t->easy && t->answered &&
+    // A refusal's length is not progress towards what was asked for.
+    if (t->easy && t->answered && t->failedStatus == 0 &&
         curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
         length >= 0)
       t->total = static_cast<double>(length);

@@ -6,7 +6,9 @@
 // Tasks' events are never raised from inside libcurl's callbacks (the callbacks only
 // count and store), so a listener may cancel, start or free any transfer.
 
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/AppLoop.h"
@@ -18,7 +20,11 @@ namespace platform {
 
 class HttpEngine {
  public:
+  // The current runtime's engine, made on first use.
   static HttpEngine& instance();
+  // The engine if the current runtime has made one, else null (for letting go of a
+  // transfer, which must not make an engine).
+  static HttpEngine* find();
 
   // Starts the request for task. A request that may not be sent comes back as a
   // transfer that fails at the next turn.
@@ -33,7 +39,12 @@ class HttpEngine {
   void pump();
 
  private:
+  friend class Runtime;
   HttpEngine();
+  ~HttpEngine();
+  HttpEngine(const HttpEngine&) = delete;
+  HttpEngine& operator=(const HttpEngine&) = delete;
+
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<HttpTransfer>> transfers_;
   AppLoop::PumpId pumpId_ = 0;

@@ -1,10 +1,11 @@
 #include "platform/net/HttpSettings.h"
 
+#include "platform/core/Runtime.h"
+
 namespace platform {
 
 HttpSettings& HttpSettings::app() {
-  static HttpSettings settings;
-  return settings;
+  return Runtime::current().get<HttpSettings>();
 }
 
 }  // namespace platform

@@ -21,7 +21,7 @@ struct HttpSettings {
   // Larger answers are cut off as a failure.
   std::uint64_t maxResponseBytes = 256ull * 1024 * 1024;
 
-  // The settings every new request uses.
+  // The settings every new request uses: the current runtime's, the defaults in a fresh one.
   static HttpSettings& app();
 };
 

@@ -1,17 +1,19 @@
 #include "platform/net/HttpTask.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "platform/net/HttpEngine.h"
 #include "platform/core/ErrorEvent.h"
 #include "platform/core/ProgressEvent.h"
+#include "platform/net/HttpEngine.h"
 
 namespace platform {
 
 HttpTask::~HttpTask() {
   // Subclasses cancel in their own destructors (so discard() reaches them); this only
   // makes sure the engine forgets us.
-  if (transfer_) HttpEngine::instance().release(transfer_);
+  if (!transfer_) return;
+  if (HttpEngine* engine = HttpEngine::find()) engine->release(transfer_);
 }
 
 void HttpTask::begin(const HttpRequest& request) {
@@ -20,6 +22,7 @@ void HttpTask::begin(const HttpRequest& request) {
   loaded_ = total_ = 0;
   status_ = 0;
   error_.clear();
+  errorBody_.clear();
   std::string why = request.refusal();
   if (why.empty()) why = prepare();
   if (!why.empty()) {
@@ -33,7 +36,7 @@ void HttpTask::cancel() {
   if (!transfer_) return;
   auto t = std::move(transfer_);
   transfer_ = nullptr;
-  HttpEngine::instance().release(t);
+  if (HttpEngine* engine = HttpEngine::find()) engine->release(t);
   discard();
 }
 
@@ -97,6 +100,7 @@ void HttpTask::deliver() {
   }
   discard();
   error_ = failure;
+  if (code != 0) errorBody_ = std::move(t->errorBody);
   ErrorEvent e(failure, code);
   dispatchEvent(e);
 }

@@ -3,7 +3,8 @@
 // "progress" (bytes loaded, bytes total; total 0 while unknown) as data arrives, then
 // either "complete" or "error" (an ErrorEvent whose errorCode is the HTTP status when the
 // server answered with one that is not 2xx, else 0). Events come on later loop turns, never
-// from inside the call that starts the transfer.
+// from inside the call that starts the transfer. A non-2xx answer keeps its status and
+// its body (the server's explanation) for the "error" listener: status(), errorBody().
 //
 // cancel() stops the transfer at once and nothing more is raised. Dropping the last
 // reference to a task cancels it too, so a forgotten transfer never calls anyone back.
@@ -13,11 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/ErrorEvent.h"
 #include "platform/core/Event.h"
 #include "platform/core/EventDispatcher.h"
-#include "platform/net/HttpRequest.h"
-#include "platform/core/ErrorEvent.h"
 #include "platform/core/ProgressEvent.h"
+#include "platform/net/HttpRequest.h"
 
 namespace platform {
 
@@ -42,6 +43,9 @@ class HttpTask : public EventDispatcher {
   long status() const { return status_; }
   // The text of the last failure ("" after a success).
   const std::string& errorText() const { return error_; }
+  // The body of a non-2xx answer, at most 64 KiB of it ("" after a success or a failure
+  // without an answer). It is never written to the task's destination.
+  const std::string& errorBody() const { return errorBody_; }
 
  protected:
   HttpTask() = default;
@@ -67,6 +71,7 @@ class HttpTask : public EventDispatcher {
   double total_ = 0;
   long status_ = 0;
   std::string error_;
+  std::string errorBody_;
 
   void deliver();
   std::string outcome(const HttpTransfer& t, int* code) const;

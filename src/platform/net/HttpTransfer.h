@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace platform {
 class HttpTask;
 
 struct HttpTransfer {
+  // How much of a non-2xx answer's body is kept: enough for any explanation a server gives.
+  static constexpr std::size_t kMaxErrorBodyBytes = 64 * 1024;
+
   HttpTask* task = nullptr;  // cleared when the task lets go of the transfer
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
@@ -23,7 +27,8 @@ struct HttpTransfer {
   std::uint64_t limit = 0;
   double total = 0;
   bool answered = false;  // the first body bytes arrived
-  long failedStatus = 0;  // a non-2xx answer, cut off at its first body bytes
+  long failedStatus = 0;  // a non-2xx answer: its body goes to errorBody, not to the task
+  std::string errorBody;
   bool tooLarge = false;
   bool writeFailed = false;
 

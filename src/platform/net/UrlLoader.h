@@ -1,6 +1,7 @@
 #pragma once
 // Loads a whole answer into memory: text (XML, JSON) or bytes (an MP3). Events as
-// HttpTask; the data is complete when "complete" is raised.
+// HttpTask; the data is complete when "complete" is raised. A non-2xx answer leaves data()
+// empty; its body is errorBody().
 //
 //   loader_ = make<UrlLoader>();
 //   subs_.push_back(loader_->on(UrlLoader::COMPLETE, [this](Event&) { doLoaded(); }));

@@ -85,8 +85,5 @@ const std::vector<std::string>& Browser::opened() {
   return state().opened;
 }
 
-void Browser::clearOpened() {
-  state().opened.clear();
-}
 
 }  // namespace platform

@@ -27,7 +27,6 @@ class Browser {
 
   // The addresses handed to the browser in this run, oldest first.
   static const std::vector<std::string>& opened();
-  static void clearOpened();
 };
 
 }  // namespace platform

@@ -32,8 +32,5 @@ std::string Screen::orientation() {
   return DeviceServices::current().orientation().value_or(requests().orientation);
 }
 
-void Screen::reset() {
-  requests() = Requests{};
-}
 
 }  // namespace platform

@@ -20,8 +20,6 @@ class Screen {
   static void requestOrientation(const std::string& orientation);
   // The device's orientation; on a device without one, the last request (or DEFAULT).
   static std::string orientation();
-  // Forgets the requests (a fresh runtime starts without any).
-  static void reset();
 };
 
 }  // namespace platform

@@ -50,5 +50,7 @@ TEST(KeyTest, NamesMapToCodes) {
   for (auto& c : cases) EXPECT_EQ(Key::keyCode(c.name), c.code) << c.name;
   for (const platform::KeyCode::Entry& e : platform::KeyCode::all())
     for (std::string_view name : {e.name, e.shifted})
-      if (!name.empty()) EXPECT_EQ(Key::keyCode(std::string(name)), e.code) << name;
+      if (!name.empty()) {
+        EXPECT_EQ(Key::keyCode(std::string(name)), e.code) << name;
+      }
 }

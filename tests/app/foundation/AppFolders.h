@@ -24,24 +24,14 @@ class AppFolders : public ::testing::Test {
     root_ = mkdtemp(tmpl);
     dataDir = root_ + "/data";
     cacheDir = root_ + "/cache";
-    platform::KeyValueStore::closeShared();
     platform::Files::setDataDir(dataDir);
     platform::Files::setCacheDir(cacheDir);
-    resetApp();
   }
   void TearDown() override {
-    resetApp();
+    // The folder goes, so the store is closed first.
     platform::KeyValueStore::closeShared();
-    platform::Files::setDataDir("");
-    platform::Files::setCacheDir("");
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
-  }
-  static void resetApp() {
-    UtilsAirBase::resetForTests();
-    Tracer::resetForTests();
-    utils::UtilsAir::resetForTests();
-    platform::Screen::reset();
   }
   // The console's text, newest line first.
   static std::string console() { return Tracer::instance().logText(); }

@@ -63,7 +63,6 @@ TEST_F(StoredValuesTest, NonAsciiValueRoundTripsThroughBothPathsAndSurvivesReope
 
   // A restart: the store is opened again from the same folder.
   KeyValueStore::closeShared();
-  UtilsAirBase::resetForTests();
   EXPECT_EQ(Utils::getStoredValue("artist"), artist);
   EXPECT_EQ(utils::UtilsAir::getStoredValue(StoredKeys::savedXMLURLs),
             "[{\"name\":\"\xC3\xA9t\xC3\xA9\"}]");
@@ -139,5 +138,5 @@ TEST_F(StoredValuesTest, RotateAlternatesBetweenTheLandscapeOrientations) {
   utils::UtilsAir::orientationChange();
   utils::UtilsAir::orientationChange();
   EXPECT_EQ(asked, (std::vector<std::string>{"rotatedLeft", "rotatedRight", "rotatedLeft"}));
-  EXPECT_EQ(utils::UtilsAir::lastOrientation, "rotatedLeft");
+  EXPECT_EQ(utils::UtilsAir::lastOrientation(), "rotatedLeft");
 }

@@ -31,7 +31,6 @@ struct Started {
     hub = root.get();
     driver.advance(20);
   }
-  ~Started() { kvApp::DocClass::tearDown(); }
   Started(const Started&) = delete;
   Started& operator=(const Started&) = delete;
 
@@ -45,19 +44,13 @@ class HubTest : public ::testing::Test {
     platform::Log::setQuiet(true);
     char tmpl[] = "/tmp/kv-hub-XXXXXX";
     root_ = mkdtemp(tmpl);
-    platform::KeyValueStore::closeShared();
     platform::Files::setDataDir(root_ + "/data");
     platform::Files::setCacheDir(root_ + "/cache");
     Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
-    platform::Browser::clearOpened();
-    AppSettings::resetForTests();
   }
   void TearDown() override {
-    kvApp::DocClass::tearDown();
-    AppSettings::resetForTests();
-    platform::Browser::clearOpened();
-    platform::Files::setDataDir("");
-    platform::Files::setCacheDir("");
+    // The folder goes, so the store is closed first.
+    platform::KeyValueStore::closeShared();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

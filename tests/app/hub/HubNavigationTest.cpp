@@ -7,6 +7,8 @@
 #include "StoredKeys.h"
 #include "Utils.h"
 #include "applications/DocClassBase.h"
+#include "objects/Alert.h"
+#include "platform/backend/headless/HeadlessAudio.h"
 #include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 
@@ -185,17 +187,16 @@ TEST_F(HubNavigation, WebButtonsOpenTheirAddressesAndLeaveTheHomeScreen) {
     press(app, kWebsite);
     press(app, kBrivvle);
     EXPECT_EQ(
-        platform::Browser::opened(),
+        app.driver.device().opened(),
         (std::vector<std::string>{"http://127.0.0.1:8080/", "http://127.0.0.1:8080/brivvle/"}));
     EXPECT_EQ(app.hub->homeButtons().size(), 5u);
   }
-  platform::Browser::clearOpened();
   AppSettings::setWebsiteURL("https://kelvor.example/");
   AppSettings::setBrivvleURL("https://brivvle.example/start");
   Started app(1280, 800);
   press(app, kWebsite);
   press(app, kBrivvle);
-  EXPECT_EQ(platform::Browser::opened(),
+  EXPECT_EQ(app.driver.device().opened(),
             (std::vector<std::string>{"https://kelvor.example/", "https://brivvle.example/start"}));
 }
 
@@ -230,4 +231,35 @@ TEST_F(HubNavigation, CatalogChangeRebuildsAnOpenMixerAtItsDepthAndOnlyStoresOth
     if (dynamic_cast<FakeRoot*>(child.get())) ++mixersOnStage;
   EXPECT_EQ(mixersOnStage, 1);
   stage.removeChild(overlay.get());
+}
+
+namespace {
+// The message of the alert on top of the stage, or "" when none shows.
+std::string alertText(platform::Stage& stage) {
+  for (int i = stage.numChildren() - 1; i >= 0; --i)
+    if (auto* a = dynamic_cast<Alert*>(stage.getChildAt(i)); a && !a->closed() && a->tf())
+      return a->tf()->text();
+  return "";
+}
+}  // namespace
+
+TEST_F(HubNavigation, WhatTheDeviceCannotDoIsShownWithWhatTheUserCanDoInstead) {
+  // No browser: the address is shown, to be opened by hand.
+  {
+    Started app(1280, 800);
+    app.driver.device().setOpenFailure("no browser was found to open it");
+    press(app, kWebsite);
+    std::string shown = alertText(app.driver.stage());
+    EXPECT_NE(shown.find("http://127.0.0.1:8080/"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("no browser was found"), std::string::npos) << shown;
+    app.driver.click(app.driver.stage().stageWidth() / 2, 100);  // it goes on a click
+    app.driver.advance(20);
+    EXPECT_EQ(alertText(app.driver.stage()), "");
+    EXPECT_EQ(app.hub->homeButtons().size(), 5u);
+  }
+  // No sound device: said once, naming the reason.
+  platform::HeadlessAudio::setOutputFailure("no sound card");
+  Started app(1280, 800);
+  app.driver.advance(20);
+  EXPECT_NE(alertText(app.driver.stage()).find("no sound card"), std::string::npos);
 }

@@ -6,15 +6,16 @@
 #include <mutex>
 #include <optional>
 
+#include "AppSettings.h"
 #include "LoaderServer.h"
 #include "ServerSettings.h"
 #include "assets/KVEvent.h"
 #include "assets/Preloader.h"
 #include "platform/audio/Sound.h"
+#include "platform/core/Ref.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/system/Files.h"
 #include "platform/testing/Driver.h"
-#include "platform/core/Ref.h"
 
 namespace loaders_test {
 namespace {
@@ -37,7 +38,6 @@ class ServerSettingsTest : public LoaderTest {
   }
   void TearDown() override {
     ServerSettings::shutdown();
-    ServerSettings::setLogRequests(true);
     platform::Log::setSink(nullptr);
     platform::Files::setDataDir("");
     if (savedEnv_)
@@ -92,6 +92,28 @@ TEST_F(ServerSettingsTest, OptionThenEnvironmentNoTrailingSlash) {
       EXPECT_NE(error.find(c.errorNames), std::string::npos) << error;
       EXPECT_EQ(ServerSettings::baseURL(), ServerSettings::kUnconfiguredURL);
     }
+  }
+}
+
+TEST_F(ServerSettingsTest, PathsJoinTheServerAddressWithOneSlash) {
+  struct Case {
+    const char* option;
+    const char* base;
+  };
+  const Case cases[] = {
+      {"http://songs.example/", "http://songs.example"},
+      {"https://songs.example:8443/kelvor//", "https://songs.example:8443/kelvor"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    ASSERT_TRUE(ServerSettings::configure(c.option));
+    const std::string base = c.base;
+    EXPECT_EQ(AppSettings::serverBaseURL(), base);
+    EXPECT_EQ(AppSettings::serverBaseURL() + "/xml/allLoopMixers.php",
+              base + "/xml/allLoopMixers.php");
+    EXPECT_EQ(AppSettings::websiteURL(), base + "/");
+    EXPECT_EQ(AppSettings::brivvleURL(), base + "/brivvle/");
   }
 }
 

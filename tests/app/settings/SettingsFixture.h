@@ -31,10 +31,6 @@ struct AppRun {
     hub = root.get();
     driver.advance(20);
   }
-  ~AppRun() {
-    kvApp::DocClass::tearDown();
-    SettingsScreen::resetForTests();
-  }
   AppRun(const AppRun&) = delete;
   AppRun& operator=(const AppRun&) = delete;
 
@@ -94,15 +90,12 @@ class SettingsTest : public ::testing::Test {
     platform::Log::setQuiet(true);
     char tmpl[] = "/tmp/kv-settings-XXXXXX";
     root_ = mkdtemp(tmpl);
-    platform::KeyValueStore::closeShared();
     platform::Files::setDataDir(root_ + "/data");
     platform::Files::setCacheDir(root_ + "/cache");
   }
   void TearDown() override {
-    kvApp::DocClass::tearDown();
-    SettingsScreen::resetForTests();
-    platform::Files::setDataDir("");
-    platform::Files::setCacheDir("");
+    // The folder goes, so the store is closed first.
+    platform::KeyValueStore::closeShared();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

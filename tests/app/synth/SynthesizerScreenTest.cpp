@@ -145,15 +145,13 @@ class SynthesizerInHub : public ::testing::Test {
     platform::Log::setQuiet(true);
     char tmpl[] = "/tmp/kv-synth-XXXXXX";
     root_ = mkdtemp(tmpl);
-    platform::KeyValueStore::closeShared();
     platform::Files::setDataDir(root_ + "/data");
     platform::Files::setCacheDir(root_ + "/cache");
     Utils::setStoredValue("privacyPolicyShown", "1");
   }
   void TearDown() override {
-    kvApp::DocClass::tearDown();
-    platform::Files::setDataDir("");
-    platform::Files::setCacheDir("");
+    // The folder goes, so the store is closed first.
+    platform::KeyValueStore::closeShared();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

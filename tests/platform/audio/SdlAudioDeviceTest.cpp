@@ -180,7 +180,9 @@ TEST_F(SdlAudioDeviceTest, CapturedBlocksAreStampedOnTheOutputClock) {
     SCOPED_TRACE(i);
     ASSERT_GE(blocks[i].frame, 0);
     EXPECT_LE(blocks[i].frame, blocks[i].played);
-    if (i > 0) EXPECT_GT(blocks[i].frame, blocks[i - 1].frame);
+    if (i > 0) {
+      EXPECT_GT(blocks[i].frame, blocks[i - 1].frame);
+    }
   }
   std::int64_t span = blocks.back().frame - blocks.front().frame;
   EXPECT_NEAR(span, 2 * static_cast<std::int64_t>(samples - blocks.back().count), 1536);

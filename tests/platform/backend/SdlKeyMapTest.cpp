@@ -137,10 +137,15 @@ TEST(SdlKeyMap, EveryKeyOfTheTableComesFromItsSdlKeyAndItsNames) {
       EXPECT_EQ(SdlKeyMap::keyCode(SDLK_UNKNOWN, it->position), e.code);
     }
     // A layout's own key for the shifted symbol gives the same code.
-    if (!e.shifted.empty())
+    if (!e.shifted.empty()) {
       EXPECT_EQ(SdlKeyMap::keyCode(static_cast<SDL_Keycode>(e.shifted[0]), SDL_SCANCODE_UNKNOWN),
                 e.code);
-    if (!e.name.empty()) EXPECT_EQ(KeyCode::named(e.name), e.code);
-    if (!e.shifted.empty()) EXPECT_EQ(KeyCode::named(e.shifted), e.code);
+    }
+    if (!e.name.empty()) {
+      EXPECT_EQ(KeyCode::named(e.name), e.code);
+    }
+    if (!e.shifted.empty()) {
+      EXPECT_EQ(KeyCode::named(e.shifted), e.code);
+    }
   }
 }

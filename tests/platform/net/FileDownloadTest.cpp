@@ -41,9 +41,10 @@ TEST_F(FileDownloadTest, FailuresEndInTheErrorEventAndLeaveNoFile) {
     std::string url;
     int code;
     const char* why = "";  // part of the error text, where the reason matters
+    const char* body = "";  // the server's explanation, kept for the caller
   };
   const Case cases[] = {
-      {"not found", server_.url("/missing"), 404},
+      {"not found", server_.url("/missing"), 404, "404", "not here"},
       {"server error without a body", server_.url("/empty-500"), 500},
       {"connection refused", refusedUrl(), 0},
       {"server never answers", server_.url("/hang"), 0},
@@ -71,6 +72,7 @@ TEST_F(FileDownloadTest, FailuresEndInTheErrorEventAndLeaveNoFile) {
     EXPECT_EQ(log.errorCode, c.code);
     EXPECT_FALSE(log.errorText.empty());
     EXPECT_NE(log.errorText.find(c.why), std::string::npos) << log.errorText;
+    EXPECT_EQ(dl->errorBody(), c.body);
     EXPECT_FALSE(dl->running());
     EXPECT_TRUE(folderNames().empty());
   }

@@ -72,9 +72,10 @@ struct EventLog {
 class NetTest : public ::testing::Test {
  protected:
   static constexpr std::size_t kBig = 3 * 1024 * 1024 + 17;
+  static constexpr const char* kLockedOut = "Too many failed logins. Try again in 60 seconds.";
+  static constexpr const char* kTooLarge = "{\"error\":\"the file is larger than 20 MB\"}";
 
   void SetUp() override {
-    saved_ = platform::HttpSettings::app();
     auto& s = platform::HttpSettings::app();
     s.connectTimeoutMs = 2000;
     s.stallTimeoutSec = 1;
@@ -84,7 +85,6 @@ class NetTest : public ::testing::Test {
     server_.start();
   }
   void TearDown() override {
-    platform::HttpSettings::app() = saved_;
     std::filesystem::remove_all(dir_);
     // Every task of a test is gone with it, so nothing may be left in the engine.
     EXPECT_EQ(platform::HttpEngine::instance().activeCount(), 0u);
@@ -99,92 +99,13 @@ class NetTest : public ::testing::Test {
     return out;
   }
 
-  void addRoutes() {
-    auto& s = server_.server();
-    const std::string big = payload(kBig);
-    s.Get("/big", [big](const httplib::Request&, httplib::Response& res) {
-      res.set_content(big, "application/octet-stream");
-    });
-    s.Get("/big-chunked", [big](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider(
-          "audio/mpeg", [big](std::size_t off, httplib::DataSink& sink) {
-            if (off >= big.size()) {
-              sink.done();
-              return true;
-            }
-            std::size_t n = std::min<std::size_t>(64 * 1024, big.size() - off);
-            return sink.write(big.data() + off, n);
-          });
-    });
-    s.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "text/plain");
-    });
-    s.Get("/sized-chunked", [](const httplib::Request& req, httplib::Response& res) {
-      std::size_t n = std::stoul(req.get_param_value("n"));
-      res.set_chunked_content_provider("text/plain", [n](std::size_t off, httplib::DataSink& sink) {
-        if (off >= n) {
-          sink.done();
-          return true;
-        }
-        std::string part(std::min<std::size_t>(1000, n - off), 'y');
-        return sink.write(part.data(), part.size());
-      });
-    });
-    s.Get("/text", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("<root>h\xC3\xA9llo</root>", "text/xml");
-    });
-    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 404;
-      res.set_content("not here", "text/plain");
-    });
-    s.Get("/empty-500", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
-    s.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
-      server_.hang();
-      res.set_content("late", "text/plain");
-    });
-    s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("audio/mpeg",
-                                       [this](std::size_t off, httplib::DataSink& sink) {
-                                         if (off == 0) return sink.write("sixteen bytes!!!", 16);
-                                         server_.hang();
-                                         return false;
-                                       });
-    });
-    s.Get(R"(/r/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
-      int n = std::stoi(req.matches[1]);
-      if (n == 0)
-        res.set_content("arrived", "text/plain");
-      else
-        res.set_redirect(server_.url("/r/" + std::to_string(n - 1)));
-    });
-    s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("file:///etc/passwd");
-    });
-    s.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("ftp://127.0.0.1/song.mp3");
-    });
-    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-      std::string out = "type=" + req.get_header_value("Content-Type") + "\n";
-      for (auto& [k, v] : req.params) out += k + "=" + v + "\n";
-      out += "body=" + req.body;
-      res.set_content(out, "text/plain");
-    });
-    s.Post("/fail", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 503;
-      res.set_content("busy", "text/plain");
-    });
-  }
-
+  // The routes are compiled once, in NetFixture.cpp, not in every test file.
+  void addRoutes();
   // An address on which nobody listens.
-  static std::string refusedUrl() {
-    httplib::Server probe;
-    int port = probe.bind_to_any_port("127.0.0.1");
-    return "http://127.0.0.1:" + std::to_string(port) + "/x";  // closed when probe goes
-  }
+  static std::string refusedUrl();
 
   TestServer server_;
   std::string dir_;
-  platform::HttpSettings saved_;
 };
 
 }  // namespace kvtest

@@ -1,7 +1,7 @@
 #include "NetFixture.h"
+#include "platform/core/Ref.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/system/Files.h"
-#include "platform/core/Ref.h"
 
 namespace kvtest {
 namespace {
@@ -86,6 +86,51 @@ TEST_F(UrlLoaderTest, RefusedRequestsFailWithoutGoingOut) {
     EXPECT_EQ(log.errorCode, c.code);
   }
   EXPECT_FALSE(Files::exists(path("x")));
+}
+
+TEST_F(UrlLoaderTest, RefusalsReachTheCallerWithStatusAndBody) {
+  struct Case {
+    const char* name;
+    HttpRequest request;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"login locked out", HttpRequest::postForm(server_.url("/locked"), {{"user", "a"}}), 429,
+       kLockedOut},
+      {"upload too large",
+       HttpRequest::postBytes(server_.url("/too-large"), {1, 2, 3}, "audio/mpeg"), 413, kTooLarge},
+      {"not found", HttpRequest::get(server_.url("/missing")), 404, "not here"},
+      {"no body", HttpRequest::get(server_.url("/empty-500")), 500, ""},
+      {"long body, cut", HttpRequest::get(server_.url("/long-500")), 500,
+       payload(kBig).substr(0, 64 * 1024)},
+      {"connection refused", HttpRequest::get(refusedUrl()), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventLog log;
+    auto loader = fetch(c.request, log);
+    ASSERT_EQ(log.types.back(), "error");
+    EXPECT_EQ(log.errorCode, c.status);
+    EXPECT_EQ(loader->status(), c.status);
+    EXPECT_TRUE(loader->errorBody() == c.body) << loader->errorBody().substr(0, 80);
+    EXPECT_TRUE(loader->data().empty()) << "a refusal is not the data asked for";
+    EXPECT_EQ(log.progress, 0);
+  }
+
+  // The same loader succeeding afterwards forgets the refusal.
+  auto loader = make<UrlLoader>();
+  EventLog log;
+  log.watch(*loader);
+  loader->load(HttpRequest::postForm(server_.url("/locked"), {}));
+  ASSERT_TRUE(pumpUntil([&] { return log.ended(); }));
+  ASSERT_EQ(loader->errorBody(), kLockedOut);
+  loader->load(server_.url("/text"));
+  ASSERT_TRUE(pumpUntil([&] { return log.types.back() == "complete"; }));
+  EXPECT_EQ(loader->status(), 200);
+  EXPECT_EQ(loader->errorBody(), "");
+  EXPECT_EQ(loader->errorText(), "");
+  EXPECT_EQ(loader->text(), "<root>h\xC3\xA9llo</root>");
 }
 
 TEST_F(UrlLoaderTest, ReadsAFileUrl) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../net/LoopPump.h"
+#include "DesktopServicesTest.h"
 #include "FakeProgram.h"
 #include "platform/backend/DesktopDeviceServices.h"
 #include "platform/core/Log.h"
@@ -46,30 +47,7 @@ TEST(HeadlessBrowserTest, OpensOnlyWebAndFileAddresses) {
   EXPECT_EQ(log.failures, std::vector<std::string>{"https://example.org/ | no browser"});
 }
 
-class DesktopBrowserTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::Log::setQuiet(true);
-    platform::Log::setSink([this](const std::string& line) { logLines_.push_back(line); });
-    DeviceServices::install(&services_);
-  }
-  void TearDown() override {
-    platform::Workers::joinAll();
-    DeviceServices::uninstall(&services_);
-    platform::Log::setSink(nullptr);
-    platform::Log::setQuiet(false);
-  }
-  bool logged(const std::string& text) const {
-    for (const auto& l : logLines_)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  FakePrograms fake_;
-  ScopedEnv path_{"PATH", fake_.bin().c_str()};
-  platform::DesktopDeviceServices services_;
-  std::vector<std::string> logLines_;
-};
+class DesktopBrowserTest : public kvtest::DesktopServicesTest {};
 
 TEST_F(DesktopBrowserTest, HandsTheAddressToXdgOpenAsOneArgument) {
   fake_.add("xdg-open", "");

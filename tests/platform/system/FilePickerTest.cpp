@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "../net/LoopPump.h"
+#include "DesktopServicesTest.h"
 #include "FakeProgram.h"
 #include "platform/backend/DesktopDeviceServices.h"
 #include "platform/core/Log.h"
@@ -74,31 +75,10 @@ TEST(HeadlessPickerTest, RecordsTheRequestAndAnswersAsTold) {
 }
 
 // The desktop's chooser programs, faked on a private PATH.
-class DesktopPickerTest : public ::testing::Test {
+class DesktopPickerTest : public kvtest::DesktopServicesTest {
  protected:
-  void SetUp() override {
-    platform::Log::setQuiet(true);
-    platform::Log::setSink([this](const std::string& line) { logLines_.push_back(line); });
-    DeviceServices::install(&services_);
-  }
-  void TearDown() override {
-    platform::Workers::joinAll();
-    DeviceServices::uninstall(&services_);
-    platform::Log::setSink(nullptr);
-    platform::Log::setQuiet(false);
-  }
-  bool logged(const std::string& text) const {
-    for (const auto& l : logLines_)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  FakePrograms fake_;
-  ScopedEnv path_{"PATH", fake_.bin().c_str()};
   ScopedEnv display_{"DISPLAY", ":77"};
   ScopedEnv desktop_{"XDG_CURRENT_DESKTOP", "GNOME"};
-  platform::DesktopDeviceServices services_;
-  std::vector<std::string> logLines_;
 };
 
 TEST_F(DesktopPickerTest, RunsTheChooserWithoutAShell) {

@@ -19,6 +19,8 @@
 #include "platform/symbols/Symbol.h"
 #include "platform/system/Browser.h"
 #include "platform/system/BrowserEvent.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/core/ErrorEvent.h"
 #include "platform/core/Log.h"
 #include "objects/Alert.h"
 #include "platform/system/System.h"
@@ -85,6 +87,14 @@ DocClass::DocClass(Stage& stage) : DocClassBaseMaster(stage) {
     showProblem("Kelvor could not open this address in a browser (" + markupText(f.reason) +
                 ").<br>You can open it by hand:<br><br>" + markupText(f.url));
   }));
+
+  // No sound device: said once; the rest of the app goes on, and the device is tried again
+  // when a sound starts.
+  subs_.push_back(AudioEngine::instance().events().on<ErrorEvent>(
+      AudioEngine::DEVICE_ERROR, [this](ErrorEvent& e) {
+        platform::Log::warn("no sound: " + e.text);
+        showProblem("Kelvor cannot play sound: " + markupText(e.text) + ".");
+      }));
 
   // Anything but "1" (never accepted, or a damaged value) asks again.
   privacyNoticeDue_ = Utils::getStoredValue(StoredKeys::privacyPolicyShown) != "1";
@@ -324,22 +334,17 @@ void DocClass::destroy() {
   tfBar_ = nullptr;
   // The title and the console.
   removeChildren();
-  // The key tracker started with the hub follows its stage; it ends with the hub.
+  // What the hub started for this run of the app ends with it: the key tracker, the
+  // console, the settings screen and the scale it measured.
   Key::shutdown();
+  Tracer::destroyInstance();
+  SettingsScreen::destroyCurrent();
+  Utils::scaleMultiplier = 1;
+  Utils::FontSizeScaleMultiplier = 1;
+  topNavHeight = 30;
   DocClassBaseMaster::destroy();
   dispose();
 }
 
-void DocClass::tearDown() {
-  if (DocClassBaseMaster* root = DocClassBaseMaster::instance) root->destroy();
-  DocClassBaseMaster::instance = nullptr;
-  Tracer::resetForTests();
-  SettingsScreen::resetForTests();
-  UtilsAirBase::resetForTests();
-  KeyValueStore::closeShared();
-  Utils::scaleMultiplier = 1;
-  Utils::FontSizeScaleMultiplier = 1;
-  topNavHeight = 30;
-}
 
 }  // namespace kvApp

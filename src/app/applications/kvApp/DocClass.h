@@ -63,10 +63,6 @@ class DocClass : public DocClassBaseMaster {
   // Tears down whatever is open and the bar, then leaves the stage.
   void destroy() override;
 
-  // Destroys the hub (when there is one) and forgets every app-wide instance it set up:
-  // the end of the program, and between tests.
-  static void tearDown();
-
   // Parts, for the owner of the program and for tests.
   KVClip* mcTopNavBackground() const { return mcTopNavBackground_.get(); }
   ui::UIButton* btnHome() const { return btnHome_.get(); }

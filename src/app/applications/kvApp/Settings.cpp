@@ -10,7 +10,7 @@ using namespace platform;
 namespace kvApp {
 
 Settings& Settings::create() {
-  SettingsScreen::resetForTests();
+  SettingsScreen::destroyCurrent();
   make<Settings>();  // the screen keeps itself as the instance
   return static_cast<Settings&>(SettingsScreen::instance());
 }

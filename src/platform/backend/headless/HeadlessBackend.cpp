@@ -26,10 +26,9 @@ HeadlessBackend::HeadlessBackend(int width, int height)
 }
 
 HeadlessBackend::~HeadlessBackend() {
-  DeviceServices::uninstall(services_.get());
-  stage_->removeChildren();
-  stage_->dispose();
+  stage_->close();
   stage_ = nullptr;
+  DeviceServices::uninstall(services_.get());
   HeadlessAudio::uninstall();
   AppLoop::instance().setClock(nullptr);
 }
@@ -77,16 +76,23 @@ bool HeadlessBackend::settle(double maxRealMs) {
 
 Ref<BitmapData> HeadlessBackend::render() {
   int w = stage_->stageWidth(), h = stage_->stageHeight();
-  if (!surface_ || surface_->width() != w || surface_->height() != h)
+  DamageRegion region;
+  region.setBounds(w, h);
+  if (!surface_ || surface_->width() != w || surface_->height() != h) {
     surface_ = make<BitmapData>(w, h, false, 0xffffffff);
-  else
-    surface_->fillRect({0, 0, double(w), double(h)}, 0xffffffff);
-  cairo_t* cr = cairo_create(surface_->surface());
-  Renderer::render(*stage_, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface_->surface());
+    region.addAll();
+  } else {
+    Renderer::collectDamage(*stage_, region);
+  }
+  lastDamage_ = region;
+  if (!region.empty()) {
+    cairo_t* cr = cairo_create(surface_->surface());
+    Renderer::renderDamaged(*stage_, cr, region);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_->surface());
+    ++framesDrawn_;
+  }
   DisplayObject::clearRenderNeeded();
-  ++framesDrawn_;
   return surface_;
 }
 

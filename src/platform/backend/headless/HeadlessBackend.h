@@ -14,6 +14,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/VirtualClock.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DamageRegion.h"
 #include "platform/display/Stage.h"
 
 namespace platform {
@@ -40,7 +41,10 @@ class HeadlessBackend {
   bool settle(double maxRealMs = 10000);
 
   // The stage as drawn now.
+  // Draws what changed since the last render (everything the first time).
   Ref<BitmapData> render();
+  // The pixels the last render drew again.
+  const DamageRegion& lastDamage() const { return lastDamage_; }
   bool writePng(const std::string& path);
   std::uint32_t pixel(int x, int y);  // unpremultiplied 0xAARRGGBB
   std::uint64_t framesDrawn() const { return framesDrawn_; }
@@ -53,6 +57,7 @@ class HeadlessBackend {
   Ref<Stage> stage_;
   std::unique_ptr<HeadlessDeviceServices> services_;
   Ref<BitmapData> surface_;
+  DamageRegion lastDamage_;
   double nextFrame_ = 0;
   std::uint64_t framesDrawn_ = 0;
   void step(double target);

@@ -14,6 +14,7 @@
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
+#include "platform/display/DamageRegion.h"
 #include "platform/display/Renderer.h"
 #include "platform/net/SoundFetcher.h"
 #include "platform/system/DeviceServices.h"
@@ -28,19 +29,19 @@ SdlBackend::SdlBackend(SdlBackendOptions options)
 }
 
 SdlBackend::~SdlBackend() {
-  AppLoop::instance().setWakeHook(nullptr);
-  SdlAudioDevice::close();
-  DeviceServices::uninstall(services_.get());
-  services_.reset();
+  // The app ends first, while the window, the sound and the services are still there.
   if (stage_) {
+    stage_->close();
     stage_->onShowPointer = nullptr;
     stage_->onFullScreen = nullptr;
     stage_->onCapturePointer = nullptr;
     stage_->onTextInputWanted = nullptr;
-    stage_->removeChildren();
-    stage_->dispose();
     stage_ = nullptr;
   }
+  AppLoop::instance().setWakeHook(nullptr);
+  SdlAudioDevice::close();
+  DeviceServices::uninstall(services_.get());
+  services_.reset();
   if (surface_) cairo_surface_destroy(surface_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -152,6 +153,7 @@ bool SdlBackend::updateDrawableSize() {
   if (surface_) cairo_surface_destroy(surface_);
   texture_ = tex;
   surface_ = surf;
+  surfaceFresh_ = true;  // holds nothing yet: the next frame draws all of it
   drawableW_ = w;
   drawableH_ = h;
   return true;
@@ -336,16 +338,32 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& ev) {
 }
 
 void SdlBackend::draw() {
+  DamageRegion region;
+  region.setBounds(drawableW_, drawableH_);
+  if (surfaceFresh_) {
+    region.addAll();
+    surfaceFresh_ = false;
+  } else {
+    Renderer::collectDamage(*stage_, region);
+  }
+  DisplayObject::clearRenderNeeded();
+  if (region.empty()) {
+    if (presentNeeded_) present();
+    return;
+  }
   cairo_t* cr = cairo_create(surface_);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  Renderer::render(*stage_, cr);
+  Renderer::renderDamaged(*stage_, cr, region);
   cairo_destroy(cr);
   cairo_surface_flush(surface_);
-  DisplayObject::clearRenderNeeded();
-  // Cairo's ARGB32 is a native-endian 32-bit word per pixel, which is SDL's ARGB8888.
-  SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
-                    cairo_image_surface_get_stride(surface_));
+  // Only what was drawn goes to the texture. Cairo's ARGB32 is a native-endian 32-bit word
+  // per pixel, which is SDL's ARGB8888.
+  const unsigned char* pixels = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (const DamageRegion::Box& b : region.boxes()) {
+    SDL_Rect r{b.x0, b.y0, b.width(), b.height()};
+    SDL_UpdateTexture(texture_, &r, pixels + std::size_t(b.y0) * stride + std::size_t(b.x0) * 4,
+                      stride);
+  }
   ++framesDrawn_;
   present();
 }

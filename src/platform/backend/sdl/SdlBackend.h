@@ -86,6 +86,7 @@ class SdlBackend {
   double nextFrame_ = 0;
   std::uint64_t framesDrawn_ = 0;
   bool presentNeeded_ = false;
+  bool surfaceFresh_ = true;
   double wheelRemainder_ = 0;
   // The one finger that acts as the pointer (others are ignored until it lifts).
   bool fingerDown_ = false;
