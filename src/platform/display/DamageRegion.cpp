@@ -43,6 +43,13 @@ bool DamageRegion::full() const {
          boxes_[0].x1 == width_ && boxes_[0].y1 == height_;
 }
 
+bool DamageRegion::touches(const Rect& r) const {
+  if (r.isEmpty()) return false;
+  for (const Box& b : boxes_)
+    if (r.x < b.x1 && b.x0 < r.right() && r.y < b.y1 && b.y0 < r.bottom()) return true;
+  return false;
+}
+
 long long DamageRegion::area() const {
   long long a = 0;
   for (const Box& b : boxes_) a += (long long)b.width() * b.height();

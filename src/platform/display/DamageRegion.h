@@ -29,6 +29,8 @@ class DamageRegion {
 
   bool empty() const { return boxes_.empty(); }
   bool full() const;
+  // Whether any of its boxes shares a pixel with r.
+  bool touches(const Rect& r) const;
   const std::vector<Box>& boxes() const { return boxes_; }
   // Pixels covered (boxes do not overlap after merging).
   long long area() const;

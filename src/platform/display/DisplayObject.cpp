@@ -82,9 +82,15 @@ void DisplayObject::setVisible(bool v) {
 }
 
 void DisplayObject::setMask(Ref<DisplayObject> m) {
-  if (mask_) mask_->setMaskOwnerInternal(nullptr);
+  if (m == mask_) return;
+  // A mask is not drawn where it stands: the old one shows again, the new one no more.
+  if (mask_) {
+    mask_->setMaskOwnerInternal(nullptr);
+    mask_->invalidate();
+  }
   mask_ = std::move(m);
   if (mask_) {
+    mask_->invalidate();
     mask_->setMaskOwnerInternal(this);
     // A mask moves with its own parents, which know nothing of what it masks.
     if (RenderState* s = RenderState::current()) s->masks.emplace_back(mask_.get());

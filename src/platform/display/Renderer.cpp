@@ -335,18 +335,23 @@ void Renderer::collectDamage(DisplayObject& stage, DamageRegion& region) {
     if (DisplayObject* o = w.get()) {
       if (&stage == o->root() || (o->maskedObject() && &stage == o->maskedObject()->root()))
         if (auto a = currentArea(*o)) region.add(*a);
+      // A changed mask changes all that it masks.
+      if (DisplayObject* owner = o->maskedObject()) {
+        region.add(owner->paintedArea());
+        if (auto a = currentArea(*owner)) region.add(*a);
+      }
       for (DisplayObject* p = o->parent(); p; p = p->parent())
         if (!p->filters().empty() && glowing.insert(p).second) {
           region.add(p->paintedArea());
           if (auto a = currentArea(*p)) region.add(*a);
         }
     }
-  if (s->masks.empty() || s->changed.empty()) return;
+  if (s->masks.empty()) return;
+  std::erase_if(s->masks, [](const WeakRef<DisplayObject>& w) { return w.expired(); });
   // A mask whose parents changed masks elsewhere now: where it did and where it does.
   std::unordered_set<const DisplayObject*> changed;
   for (auto& w : s->changed)
     if (DisplayObject* o = w.get()) changed.insert(o);
-  std::erase_if(s->masks, [](const WeakRef<DisplayObject>& w) { return w.expired(); });
   for (auto& w : s->masks) {
     DisplayObject* mask = w.get();
     if (!mask || !mask->maskedObject()) continue;
@@ -357,22 +362,40 @@ void Renderer::collectDamage(DisplayObject& stage, DamageRegion& region) {
       break;
     }
   }
+  // Masked drawing clipped to part of itself can round differently at the clip's edge
+  // from the same drawing made whole: wherever the pixels owed touch a masked object, the
+  // frame is drawn whole, so it still equals a full redraw.
+  for (auto& w : s->masks) {
+    DisplayObject* mask = w.get();
+    DisplayObject* owner = mask ? mask->maskedObject() : nullptr;
+    if (!owner || &stage != owner->root()) continue;
+    Rect near = owner->paintedArea();
+    if (auto a = currentArea(*owner)) near = near.united(*a);
+    if (region.touches(near)) {
+      region.addAll();
+      return;
+    }
+  }
 }
 
 void Renderer::renderDamaged(DisplayObject& stage, cairo_t* cr, const DamageRegion& region,
                              std::uint32_t backgroundRgb) {
   if (!cr || region.empty()) return;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  for (const DamageRegion::Box& b : region.boxes()) cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
-  cairo_clip(cr);
-  cairo_set_source_rgb(cr, ((backgroundRgb >> 16) & 0xff) / 255.0, ((backgroundRgb >> 8) & 0xff) / 255.0,
-                       (backgroundRgb & 0xff) / 255.0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  render(stage, cr);
-  cairo_restore(cr);
+  // One pass per box: Cairo composites within a single whole-pixel rectangle exactly as it
+  // does without a clip, which a clip of several rectangles does not promise.
+  for (const DamageRegion::Box& b : region.boxes()) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, ((backgroundRgb >> 16) & 0xff) / 255.0,
+                         ((backgroundRgb >> 8) & 0xff) / 255.0, (backgroundRgb & 0xff) / 255.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    render(stage, cr);
+    cairo_restore(cr);
+  }
 }
 
 }  // namespace platform
