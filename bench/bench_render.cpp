@@ -1,5 +1,5 @@
 // Rendering cost of a full 1920 × 1080 stage: 1,000 shapes and 100 text fields.
-//   ChangedFrame      one shape moves each frame, so the whole stage is drawn
+//   ChangedFrame      one shape moves each frame: only around it is drawn again
 //   UnchangedFrame    a frame tick with nothing changed: nothing is drawn
 //   ChangedFrameOutlinedText  as ChangedFrame, every text field with a glow outline
 //   EverythingMovingFrame     every shape moves by a fraction of a pixel each frame, so
@@ -92,7 +92,8 @@ void changedFrames(benchmark::State& state, bool outlinedText) {
   std::uint64_t drawn = scene.backend.framesDrawn();
   int n = 0;
   for (auto _ : state) {
-    scene.shapes[n % scene.shapes.size()]->setX(n % 2 ? 100 : 101);
+    // One shape steps a pixel back and forth: every frame has exactly one change.
+    scene.shapes[0]->setX(n % 2 ? 100 : 101);
     ++n;
     scene.frame();
   }

@@ -247,11 +247,18 @@ void replay(cairo_t* cr, const std::vector<Pass>& passes) {
 class RasterCache {
  public:
   static constexpr int kMaxPixels = 512 * 512;
+  // A drawing that moves by fractions of a pixel comes back to the same few fractions
+  // (an animation stepping by quarter pixels, a shape trembling to and fro), so a few
+  // images are kept; only one of a large drawing.
+  static constexpr std::size_t kMaxImages = 4;
+  static constexpr int kSmallPixels = 128 * 128;
 
   RasterCache() = default;
   RasterCache(const RasterCache&) = delete;
   RasterCache& operator=(const RasterCache&) = delete;
-  ~RasterCache() { drop(); }
+  ~RasterCache() {
+    for (Image& i : images_) i.drop();
+  }
 
   // Draws through the cache; false when the drawing should be replayed directly.
   bool draw(cairo_t* cr, const std::vector<Pass>& passes, const Rect& bounds, double alpha = 1) {
@@ -266,19 +273,22 @@ class RasterCache {
       return false;
     double ix = std::floor(m.x0), iy = std::floor(m.y0);
     Key k{m.xx, m.yx, m.xy, m.yy, m.x0 - ix, m.y0 - iy};
-    if (!(surface_ && key_ == k)) {
-      drop();
-      if (!build(passes, bounds, k)) return false;
+    Image* img = find(k);
+    if (!img) {
+      Image fresh;
+      if (!fresh.build(passes, bounds, k)) return false;
+      keep(std::move(fresh));
+      img = &images_.front();
     }
-    double x = ix + x0_, y = iy + y0_;
+    double x = ix + img->x0, y = iy + img->y0;
     cairo_matrix_t pm;
     cairo_matrix_init_translate(&pm, -x, -y);
-    cairo_pattern_set_matrix(pattern_, &pm);
+    cairo_pattern_set_matrix(img->pattern, &pm);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source(cr, pattern_);
+    cairo_set_source(cr, img->pattern);
     cairo_new_path(cr);
-    cairo_rectangle(cr, x, y, width_, height_);
+    cairo_rectangle(cr, x, y, img->width, img->height);
     if (alpha < 1) {
       cairo_clip(cr);
       cairo_paint_with_alpha(cr, alpha);
@@ -294,42 +304,63 @@ class RasterCache {
     double a, b, c, d, fx, fy;
     bool operator==(const Key&) const = default;
   };
-  cairo_surface_t* surface_ = nullptr;
-  cairo_pattern_t* pattern_ = nullptr;
-  Key key_{};
-  int x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;  // origin relative to the whole translation
+  struct Image {
+    cairo_surface_t* surface = nullptr;
+    cairo_pattern_t* pattern = nullptr;
+    Key key{};
+    int x0 = 0, y0 = 0, width = 0, height = 0;  // origin relative to the whole translation
 
-  void drop() {
-    cairo_pattern_destroy(pattern_);
-    cairo_surface_destroy(surface_);
-    pattern_ = nullptr;
-    surface_ = nullptr;
+    void drop() {
+      cairo_pattern_destroy(pattern);
+      cairo_surface_destroy(surface);
+      pattern = nullptr;
+      surface = nullptr;
+    }
+
+    bool build(const std::vector<Pass>& passes, const Rect& bounds, const Key& k) {
+      Rect dev = Matrix{k.a, k.b, k.c, k.d, k.fx, k.fy}.apply(bounds);
+      // Two pixels of slack for antialiasing and hairlines, which the bounds leave out.
+      double l = std::floor(dev.x) - 2, t = std::floor(dev.y) - 2;
+      double r = std::ceil(dev.right()) + 2, b = std::ceil(dev.bottom()) + 2;
+      if (!((r - l) * (b - t) <= kMaxPixels)) return false;
+      x0 = int(l);
+      y0 = int(t);
+      width = int(r - l);
+      height = int(b - t);
+      surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+      if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        drop();
+        return false;
+      }
+      cairo_t* cc = cairo_create(surface);
+      cairo_matrix_t cm{k.a, k.b, k.c, k.d, k.fx - x0, k.fy - y0};
+      cairo_set_matrix(cc, &cm);
+      replay(cc, passes);
+      cairo_destroy(cc);
+      pattern = cairo_pattern_create_for_surface(surface);
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+      key = k;
+      return true;
+    }
+  };
+  std::vector<Image> images_;  // most recently used first
+
+  Image* find(const Key& k) {
+    for (std::size_t i = 0; i < images_.size(); ++i)
+      if (images_[i].key == k) {
+        if (i) std::rotate(images_.begin(), images_.begin() + long(i), images_.begin() + long(i) + 1);
+        return &images_.front();
+      }
+    return nullptr;
   }
 
-  bool build(const std::vector<Pass>& passes, const Rect& bounds, const Key& k) {
-    Rect dev = Matrix{k.a, k.b, k.c, k.d, k.fx, k.fy}.apply(bounds);
-    // Two pixels of slack for antialiasing and hairlines, which the bounds leave out.
-    double l = std::floor(dev.x) - 2, t = std::floor(dev.y) - 2;
-    double r = std::ceil(dev.right()) + 2, b = std::ceil(dev.bottom()) + 2;
-    if (!((r - l) * (b - t) <= kMaxPixels)) return false;
-    x0_ = int(l);
-    y0_ = int(t);
-    width_ = int(r - l);
-    height_ = int(b - t);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-      drop();
-      return false;
+  void keep(Image img) {
+    std::size_t most = img.width * img.height <= kSmallPixels ? kMaxImages : 1;
+    while (images_.size() >= most) {
+      images_.back().drop();
+      images_.pop_back();
     }
-    cairo_t* cc = cairo_create(surface_);
-    cairo_matrix_t cm{k.a, k.b, k.c, k.d, k.fx - x0_, k.fy - y0_};
-    cairo_set_matrix(cc, &cm);
-    replay(cc, passes);
-    cairo_destroy(cc);
-    pattern_ = cairo_pattern_create_for_surface(surface_);
-    cairo_pattern_set_filter(pattern_, CAIRO_FILTER_NEAREST);
-    key_ = k;
-    return true;
+    images_.insert(images_.begin(), img);
   }
 };
 

@@ -95,7 +95,13 @@ bool SdlBackend::open() {
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // No vsync: the loop paces frames itself, and a blocking present would delay the audio pumps.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Everything is drawn by Cairo in memory; the window only shows the changed rectangles.
+  // SDL's software renderer does that with less start-up time and far less memory than a
+  // GL one (which loads a driver and keeps copies on the GPU side), so it is the default;
+  // SDL_RENDER_DRIVER still picks another.
+  const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!wanted || !*wanted) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error_ = std::string("cannot draw into the window: ") + SDL_GetError();
