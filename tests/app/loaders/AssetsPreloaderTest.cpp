@@ -30,8 +30,11 @@ struct Watcher {
   void watch(Preloader& p) {
     for (const char* type : {Preloader::LOAD_COMPLETE, Preloader::XML_LOAD_COMPLETE})
       subs.push_back(p.on(type, [this, type](Event&) { times[type].push_back(driver.now()); }));
-    subs.push_back(p.on(KVEvent::ERROR,
-                        [this](Event& e) { errors.push_back(static_cast<KVEvent&>(e).message); }));
+    // A sound that fails has ended too: the batch counts from the last sound to end.
+    subs.push_back(p.on(KVEvent::ERROR, [this](Event& e) {
+      errors.push_back(static_cast<KVEvent&>(e).message);
+      lastSoundAt = driver.now();
+    }));
   }
   void watch(Sound& s) {
     subs.push_back(s.on(Event::COMPLETE, [this](Event&) { lastSoundAt = driver.now(); }));

@@ -61,6 +61,13 @@ bool SdlBackend::open() {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+  // Everything is drawn by Cairo in memory; the window only shows the changed rectangles.
+  // SDL's software renderer on the window's own surface does that with less start-up time
+  // and far less memory than a GL one (which loads a driver and keeps copies on the GPU
+  // side), so it is the default; SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still
+  // choose otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("cannot start the display: ") + SDL_GetError();
     return false;
@@ -95,13 +102,7 @@ bool SdlBackend::open() {
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // No vsync: the loop paces frames itself, and a blocking present would delay the audio pumps.
-  // Everything is drawn by Cairo in memory; the window only shows the changed rectangles.
-  // SDL's software renderer does that with less start-up time and far less memory than a
-  // GL one (which loads a driver and keeps copies on the GPU side), so it is the default;
-  // SDL_RENDER_DRIVER still picks another.
-  const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (!wanted || !*wanted) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error_ = std::string("cannot draw into the window: ") + SDL_GetError();
