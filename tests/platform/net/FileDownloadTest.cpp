@@ -1,7 +1,7 @@
 #include "NetFixture.h"
+#include "platform/core/Ref.h"
 #include "platform/net/FileDownload.h"
 #include "platform/system/Files.h"
-#include "platform/core/Ref.h"
 
 namespace kvtest {
 namespace {
@@ -40,15 +40,14 @@ TEST_F(FileDownloadTest, FailuresEndInTheErrorEventAndLeaveNoFile) {
     const char* name;
     std::string url;
     int code;
-    const char* why = "";  // part of the error text, where the reason matters
+    const char* why = "";   // part of the error text, where the reason matters
     const char* body = "";  // the server's explanation, kept for the caller
   };
   const Case cases[] = {
       {"not found", server_.url("/missing"), 404, "404", "not here"},
       {"server error without a body", server_.url("/empty-500"), 500},
-      {"connection refused", refusedUrl(), 0},
-      {"server never answers", server_.url("/hang"), 0},
-      {"server stops in the middle", server_.url("/stall"), 0},
+      {"connection refused", refusedUrl(), 0, "connect"},
+      {"connection lost in the middle", server_.url("/cut"), 0},
       {"redirect to a file address", server_.url("/to-file"), 0, "rotocol"},
       {"redirect to another scheme", server_.url("/to-ftp"), 0, "rotocol"},
       {"more than five redirects", server_.url("/r/6"), 0, "edirect"},
@@ -63,9 +62,8 @@ TEST_F(FileDownloadTest, FailuresEndInTheErrorEventAndLeaveNoFile) {
     EventLog log;
     log.watch(*dl);
     dl->start(c.url, dest);
-    // The stall rule is 1 s in these tests.
-    ASSERT_TRUE(pumpUntil([&] { return log.ended(); }, 8));
-    pumpFor(0.05);
+    ASSERT_TRUE(pumpUntil([&] { return log.ended(); }));
+    pumpTurns();
     EXPECT_EQ(log.types.back(), "error");
     EXPECT_EQ(log.count("error"), 1);
     EXPECT_EQ(log.count("complete"), 0);
@@ -76,6 +74,39 @@ TEST_F(FileDownloadTest, FailuresEndInTheErrorEventAndLeaveNoFile) {
     EXPECT_FALSE(dl->running());
     EXPECT_TRUE(folderNames().empty());
   }
+}
+
+// libcurl never gives up on a server that accepted and then went quiet; the stall rule
+// does. Both servers wait out the same limit, so they run side by side.
+TEST_F(FileDownloadTest, QuietServersFailByTheStallRule) {
+  struct Case {
+    const char* name;
+    const char* route;
+    Ref<FileDownload> dl;
+    EventLog log;
+  };
+  Case cases[] = {
+      {"server never answers", "/hang", make<FileDownload>(), {}},
+      {"server stops in the middle", "/stall", make<FileDownload>(), {}},
+  };
+  int n = 0;
+  for (auto& c : cases) {
+    c.log.watch(*c.dl);
+    c.dl->start(server_.url(c.route), path("quiet" + std::to_string(n++) + ".mp3"));
+  }
+  ASSERT_TRUE(pumpUntil([&] { return cases[0].log.ended() && cases[1].log.ended(); }));
+  pumpTurns();
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.log.types.back(), "error");
+    EXPECT_EQ(c.log.count("error"), 1);
+    EXPECT_EQ(c.log.count("complete"), 0);
+    EXPECT_EQ(c.log.errorCode, 0);
+    EXPECT_FALSE(c.log.errorText.empty());
+    EXPECT_FALSE(c.dl->running());
+  }
+  EXPECT_GT(cases[1].log.progress, 0) << "the stalled server sent a first byte";
+  EXPECT_TRUE(folderNames().empty());
 }
 
 TEST_F(FileDownloadTest, FiveRedirectsAreFollowed) {
@@ -94,9 +125,10 @@ TEST_F(FileDownloadTest, FailedDownloadKeepsTheEarlierFile) {
   auto dl = make<FileDownload>();
   EventLog log;
   log.watch(*dl);
-  dl->start(server_.url("/stall"), dest);
-  ASSERT_TRUE(pumpUntil([&] { return log.ended(); }, 8));
+  dl->start(server_.url("/cut"), dest);
+  ASSERT_TRUE(pumpUntil([&] { return log.ended(); }));
   EXPECT_EQ(log.types.back(), "error");
+  EXPECT_GT(log.progress, 0) << "part of the new copy had arrived";
   EXPECT_EQ(Files::readText(dest), "earlier copy");
   EXPECT_EQ(folderNames(), std::vector<std::string>{"kept.mp3"});
 }
@@ -141,28 +173,42 @@ TEST_F(FileDownloadTest, CopiesALocalFileByItsUrl) {
 }
 
 TEST_F(FileDownloadTest, CancelStopsAndNothingFollows) {
+  // Each cancelled download has a twin left running on the same address: once the twin
+  // has ended, the cancelled one would have ended too, had it gone on.
   std::string dest = path("cancelled.mp3");
   auto dl = make<FileDownload>();
-  EventLog log;
+  auto twin = make<FileDownload>();
+  EventLog log, twinLog;
   log.watch(*dl);
-  dl->start(server_.url("/stall"), dest);
-  ASSERT_TRUE(pumpUntil([&] { return log.progress > 0; }));
+  twinLog.watch(*twin);
+  dl->start(server_.url("/held"), dest);
+  twin->start(server_.url("/held"), path("twin.mp3"));
+  ASSERT_TRUE(pumpUntil([&] { return log.progress > 0 && twinLog.progress > 0; }));
   dl->cancel();
   EXPECT_FALSE(dl->running());
   auto seen = log.types;
-  pumpFor(1.5);  // past the stall limit: a transfer still running would fail now
+  server_.releaseHung();
+  ASSERT_TRUE(pumpUntil([&] { return twinLog.ended(); }));
+  pumpTurns();
+  ASSERT_EQ(twinLog.types.back(), "complete");
   EXPECT_EQ(log.types, seen);
-  EXPECT_TRUE(folderNames().empty());
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"twin.mp3"});
 
   // Cancelled from its own listener, before any byte.
+  Files::removeFile(path("twin.mp3"));
   auto dl2 = make<FileDownload>();
-  EventLog log2;
+  auto twin2 = make<FileDownload>();
+  EventLog log2, twinLog2;
   log2.watch(*dl2);
+  twinLog2.watch(*twin2);
   auto sub = dl2->on(FileDownload::OPEN, [&](platform::Event&) { dl2->cancel(); });
   dl2->start(server_.url("/big"), dest);
-  pumpFor(0.3);
+  twin2->start(server_.url("/big"), path("twin.mp3"));
+  ASSERT_TRUE(pumpUntil([&] { return twinLog2.ended(); }));
+  pumpTurns();
+  ASSERT_EQ(twinLog2.types.back(), "complete");
   EXPECT_EQ(log2.types, std::vector<std::string>{"open"});
-  EXPECT_TRUE(folderNames().empty());
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"twin.mp3"});
 }
 
 TEST_F(FileDownloadTest, DroppingTheLastReferenceStopsIt) {
@@ -173,7 +219,7 @@ TEST_F(FileDownloadTest, DroppingTheLastReferenceStopsIt) {
   auto sub = dl->on(FileDownload::PROGRESS, [&](platform::Event&) { dl = nullptr; });
   dl->start(server_.url("/stall"), path("dropped.mp3"));
   ASSERT_TRUE(pumpUntil([&] { return !dl; }));
-  pumpFor(0.2);
+  pumpTurns();
   EXPECT_EQ(log.types, (std::vector<std::string>{"open", "progress"}));
   EXPECT_EQ(platform::HttpEngine::instance().activeCount(), 0u);
   EXPECT_TRUE(folderNames().empty());

@@ -1,6 +1,6 @@
 #pragma once
 // Turns the app loop the way the program does, until a condition holds or a real-time
-// limit passes.
+// limit passes (the limit only ends a test that would otherwise never finish).
 
 #include <chrono>
 #include <functional>
@@ -15,13 +15,22 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     platform::AppLoop::instance().runServices();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
 
 inline void pumpFor(double seconds) {
   pumpUntil([] { return false; }, seconds);
+}
+
+// A few turns with no condition, for checking that nothing more happens once everything that
+// could cause it has ended.
+inline void pumpTurns(int turns = 5) {
+  for (int i = 0; i < turns; ++i) {
+    platform::AppLoop::instance().runServices();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace kvtest

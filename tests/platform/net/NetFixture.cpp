@@ -1,26 +1,32 @@
 #include "NetFixture.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace kvtest {
 
 void NetTest::addRoutes() {
   auto& s = server_.server();
-  const std::string big = payload(kBig);
+  // Made once and shared by the routes: a few megabytes are not copied for each.
+  auto big = std::make_shared<const std::string>(payload(kBig));
   s.Get("/big", [big](const httplib::Request&, httplib::Response& res) {
-    res.set_content(big, "application/octet-stream");
+    res.set_content(*big, "application/octet-stream");
   });
   s.Get("/big-chunked", [big](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("audio/mpeg", [big](std::size_t off, httplib::DataSink& sink) {
-      if (off >= big.size()) {
+      if (off >= big->size()) {
         sink.done();
         return true;
       }
-      std::size_t n = std::min<std::size_t>(64 * 1024, big.size() - off);
-      return sink.write(big.data() + off, n);
+      std::size_t n = std::min<std::size_t>(64 * 1024, big->size() - off);
+      return sink.write(big->data() + off, n);
     });
   });
   s.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
@@ -49,12 +55,32 @@ void NetTest::addRoutes() {
     server_.hang();
     res.set_content("late", "text/plain");
   });
+  // One byte, then silence: slow from the start, so the stall rule needs no fast first second
+  // to be outweighed.
   s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("audio/mpeg",
+                                     [this](std::size_t off, httplib::DataSink& sink) {
+                                       if (off == 0) return sink.write("!", 1);
+                                       server_.hang();
+                                       return false;
+                                     });
+  });
+  // A start of the body, then the server drops the connection.
+  s.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "audio/mpeg",
+                             [](std::size_t off, std::size_t, httplib::DataSink& sink) {
+                               return off == 0 && sink.write("sixteen bytes!!!", 16);
+                             });
+  });
+  // A start of the body, the rest once the test releases the server.
+  s.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("audio/mpeg",
                                      [this](std::size_t off, httplib::DataSink& sink) {
                                        if (off == 0) return sink.write("sixteen bytes!!!", 16);
                                        server_.hang();
-                                       return false;
+                                       if (!sink.write("and the rest", 12)) return false;
+                                       sink.done();
+                                       return true;
                                      });
   });
   s.Get(R"(/r/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -89,16 +115,27 @@ void NetTest::addRoutes() {
     res.status = 413;
     res.set_content(kTooLarge, "application/json");
   });
-  s.Get("/long-500", [](const httplib::Request&, httplib::Response& res) {
+  s.Get("/long-500", [big](const httplib::Request&, httplib::Response& res) {
     res.status = 500;
-    res.set_content(payload(kBig), "text/plain");
+    res.set_content(*big, "text/plain");
   });
 }
 
 std::string NetTest::refusedUrl() {
-  httplib::Server probe;
-  int port = probe.bind_to_any_port("127.0.0.1");
-  return "http://127.0.0.1:" + std::to_string(port) + "/x";  // closed when probe goes
+  // A port the system just handed out and took back: bound, never listened on, closed. (A
+  // server object that was only bound keeps listening until it is stopped, so a connection
+  // would be accepted and then hang.)
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = 0;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port = ntohs(addr.sin_port);
+  if (fd >= 0) ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(port) + "/x";
 }
 
 }  // namespace kvtest

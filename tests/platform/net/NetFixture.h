@@ -13,12 +13,12 @@
 
 #include "LoopPump.h"
 #include "TestServer.h"
+#include "platform/core/ErrorEvent.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProgressEvent.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/net/HttpSettings.h"
 #include "platform/net/HttpTask.h"
-#include "platform/core/ErrorEvent.h"
-#include "platform/core/ProgressEvent.h"
 
 namespace kvtest {
 
