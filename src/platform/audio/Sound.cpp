@@ -56,11 +56,12 @@ SoundDecoder::Sink Sound::makeSink() {
   WeakRef<Sound> weak(this);
   std::uint64_t id = loadId_;
   SoundDecoder::Sink sink;
-  sink.frames = [weak, id](std::vector<float>&& frames, std::int64_t bytesIn) {
-    AppLoop::instance().post([weak, id, f = std::move(frames), bytesIn]() mutable {
+  sink.frames = [weak, id](std::shared_ptr<const SoundDecoder::Block> block, std::size_t filled,
+                           std::int64_t bytesIn) {
+    AppLoop::instance().post([weak, id, b = std::move(block), filled, bytesIn]() mutable {
       Sound* s = weak.get();
       if (s && s->loadId_ == id && s->state_ == LoadState::Loading)
-        s->onFrames(std::move(f), bytesIn);
+        s->onFrames(std::move(b), filled, bytesIn);
     });
   };
   sink.total = [weak, id](std::int64_t total) {
@@ -131,20 +132,14 @@ double Sound::length() const {
   return frames_ / AudioFormat::kFramesPerMs;
 }
 
-void Sound::appendFrames(const float* data, std::int64_t frames) {
-  while (frames > 0) {
-    std::int64_t at = frames_ % kChunkFrames;
-    if (at == 0) chunks_.push_back(std::make_unique<float[]>(kChunkFrames * 2));
-    std::int64_t n = std::min(frames, kChunkFrames - at);
-    std::memcpy(&chunks_.back()[at * 2], data, static_cast<std::size_t>(n) * 2 * sizeof(float));
-    data += n * 2;
-    frames -= n;
-    frames_ += n;
-  }
-}
-
-void Sound::onFrames(std::vector<float>&& frames, std::int64_t bytesIn) {
-  appendFrames(frames.data(), static_cast<std::int64_t>(frames.size() / 2));
+void Sound::onFrames(std::shared_ptr<const SoundDecoder::Block> block, std::size_t filled,
+                     std::int64_t bytesIn) {
+  // The decoder's block itself becomes the store: a block seen before has grown.
+  if (pieces_.empty() || pieces_.back().block != block)
+    pieces_.push_back({std::move(block), frames_, 0});
+  Piece& last = pieces_.back();
+  last.frames = static_cast<std::int64_t>(filled);
+  frames_ = last.start + last.frames;
   bytesLoaded_ = std::max(bytesLoaded_, bytesIn);
   Ref<Sound> keep(this);
   dispatchEvent(ProgressEvent(ProgressEvent::PROGRESS, static_cast<double>(bytesLoaded_),
@@ -193,9 +188,12 @@ const float* Sound::frameSpan(std::int64_t frame, std::int64_t* count) const {
     *count = 0;
     return nullptr;
   }
-  std::int64_t chunk = frame / kChunkFrames, at = frame % kChunkFrames;
-  *count = std::min(kChunkFrames - at, frames_ - frame);
-  return &chunks_[static_cast<std::size_t>(chunk)][at * 2];
+  // The last piece whose start is at or before frame.
+  auto it = std::upper_bound(pieces_.begin(), pieces_.end(), frame,
+                             [](std::int64_t f, const Piece& p) { return f < p.start; });
+  const Piece& p = *(it - 1);
+  *count = p.start + p.frames - frame;
+  return p.block->data() + (frame - p.start) * 2;
 }
 
 Ref<SoundChannel> Sound::play(double startMs, int loops, SoundTransform transform) {

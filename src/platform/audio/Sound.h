@@ -72,19 +72,23 @@ class Sound : public EventDispatcher {
 
  private:
   friend class SoundFeed;
-  static constexpr std::int64_t kChunkFrames = 1 << 16;
-
   bool beginLoad(const std::string& source);
   SoundDecoder::Sink makeSink();
-  void onFrames(std::vector<float>&& frames, std::int64_t bytesIn);
+  void onFrames(std::shared_ptr<const SoundDecoder::Block> block, std::size_t filled,
+                std::int64_t bytesIn);
   void onTotal(std::int64_t total);
   void onDone(bool ok, const std::string& error, std::int64_t bytesIn);
   void failLater(const std::string& message);
-  void appendFrames(const float* data, std::int64_t frames);
 
   LoadState state_ = LoadState::None;
   std::uint64_t loadId_ = 0;
-  std::vector<std::unique_ptr<float[]>> chunks_;
+  // The decoder's blocks, in order; each holds frames [start, start + frames).
+  struct Piece {
+    std::shared_ptr<const SoundDecoder::Block> block;
+    std::int64_t start = 0;
+    std::int64_t frames = 0;
+  };
+  std::vector<Piece> pieces_;
   std::int64_t frames_ = 0;
   std::int64_t bytesLoaded_ = 0;
   std::int64_t bytesTotal_ = 0;

@@ -1,16 +1,23 @@
 #include "platform/audio/SoundDecoder.h"
 
 #include <mpg123.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/audio/AudioFormat.h"
-#include "platform/core/Workers.h"
 #include "platform/audio/Resampler.h"
+#include "platform/core/Workers.h"
 
 namespace platform {
 
@@ -25,6 +32,13 @@ struct DecoderIo {
 
 namespace {
 
+constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+
+std::size_t pageRound(std::size_t bytes) {
+  static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
 void initLibrary() {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
@@ -36,6 +50,9 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && st.st_size > 0)
+    out.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t buf[65536];
   for (;;) {
     std::size_t n = std::fread(buf, 1, sizeof buf, f);
@@ -49,6 +66,32 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
 }
 
 }  // namespace
+
+// Pages of their own, mapped in at once: one call instead of a fault for every 4 KiB that
+// the decoder writes, and what the last block never uses goes back in trim().
+SoundDecoder::Block::Block(std::size_t capacityFrames) {
+  std::size_t bytes = pageRound(std::max<std::size_t>(capacityFrames, 1) * kFrameBytes);
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                 -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  map_ = p;
+  mapBytes_ = bytes;
+  data_ = static_cast<float*>(p);
+  capacity_ = bytes / kFrameBytes;
+}
+
+SoundDecoder::Block::~Block() {
+  if (map_) munmap(map_, mapBytes_);
+}
+
+void SoundDecoder::Block::trim(std::size_t frames) {
+  std::size_t keep = pageRound(frames * kFrameBytes);
+  if (!map_ || keep >= mapBytes_) return;
+  munmap(static_cast<char*>(map_) + keep, mapBytes_ - keep);
+  mapBytes_ = keep;
+  capacity_ = keep / kFrameBytes;
+  if (!keep) map_ = data_ = nullptr;
+}
 
 std::shared_ptr<SoundDecoder> SoundDecoder::fromBytes(std::vector<std::uint8_t> bytes, Sink sink) {
   std::shared_ptr<SoundDecoder> d(new SoundDecoder());
@@ -136,7 +179,7 @@ long long SoundDecoder::read(void* buf, std::size_t n) {
     }
     if (failed_) return -1;
     if (ended_) return 0;
-    if (!segment_.empty()) {
+    if (filled_ > handed_) {
       // Waiting for the network: let what is decoded so far be heard meanwhile.
       lock.unlock();
       handOver(true);
@@ -196,17 +239,18 @@ void SoundDecoder::run() {
   mpg123_replace_reader_handle(mh, &DecoderIo::read, seekable_ ? &DecoderIo::seek : nullptr,
                                nullptr);
 
-  std::vector<float>& segment = segment_;
-  segment.reserve(kSegmentFrames * 2 + 4096);
   std::unique_ptr<Resampler> resampler;
-  std::vector<float> stereo;
+  // What is not 44 100 Hz stereo is converted on its way into the blocks.
+  std::vector<float> stereo, converted;
   bool sawAudio = false;
   long rate = 0;
   int channels = 0;
 
   auto endResampler = [&] {
     if (resampler) {
-      resampler->finish(segment);
+      converted.clear();
+      resampler->finish(converted);
+      store(converted.data(), converted.size() / 2);
       resampler.reset();
     }
   };
@@ -214,11 +258,22 @@ void SoundDecoder::run() {
   if (mpg123_open_handle(mh, this) != MPG123_OK) {
     error = mpg123_strerror(mh);
   } else {
-    float out[8192];
+    // Read in small steps, so that handing over and cancelling are never far away.
+    constexpr std::size_t kReadFrames = 4096;
+    std::vector<float> scratch(kReadFrames * 2);
     for (;;) {
       if (cancelled()) break;
+      // 44 100 Hz stereo goes straight into the block; anything else through scratch.
+      bool direct = channels == 2 && !resampler;
+      float* dst = scratch.data();
+      std::size_t room = kReadFrames * 2;
+      if (direct) {
+        ensureRoom();
+        dst = block_->data() + filled_ * 2;
+        room = std::min(kReadFrames, block_->capacity() - filled_) * 2;
+      }
       std::size_t got = 0;
-      int ret = mpg123_read(mh, reinterpret_cast<unsigned char*>(out), sizeof out, &got);
+      int ret = mpg123_read(mh, reinterpret_cast<unsigned char*>(dst), room * sizeof(float), &got);
       if (ret == MPG123_NEW_FORMAT) {
         long r = 0;
         int ch = 0, enc = 0;
@@ -235,19 +290,25 @@ void SoundDecoder::run() {
         continue;
       }
       if (got > 0 && channels > 0) {
-        std::size_t samples = got / sizeof(float);
-        const float* src = out;
-        std::size_t frames = samples / static_cast<std::size_t>(channels);
-        if (channels == 1) {
-          stereo.resize(frames * 2);
-          for (std::size_t i = 0; i < frames; ++i) stereo[2 * i] = stereo[2 * i + 1] = out[i];
-          src = stereo.data();
+        std::size_t frames = got / sizeof(float) / static_cast<std::size_t>(channels);
+        if (direct) {
+          filled_ += frames;
+          handOver(false);
+        } else {
+          const float* src = dst;
+          if (channels == 1) {
+            stereo.resize(frames * 2);
+            for (std::size_t i = 0; i < frames; ++i) stereo[2 * i] = stereo[2 * i + 1] = dst[i];
+            src = stereo.data();
+          }
+          if (resampler) {
+            converted.clear();
+            resampler->process(src, frames, converted);
+            src = converted.data();
+            frames = converted.size() / 2;
+          }
+          store(src, frames);
         }
-        if (resampler)
-          resampler->process(src, frames, segment);
-        else
-          segment.insert(segment.end(), src, src + frames * 2);
-        handOver(false);
       }
       if (ret == MPG123_OK || ret == MPG123_NEED_MORE) {
         if (ret == MPG123_NEED_MORE && got == 0) break;  // a reader never needs more: done
@@ -259,9 +320,10 @@ void SoundDecoder::run() {
   }
   mpg123_close(mh);
   mpg123_delete(mh);
+  if (!cancelled()) endResampler();
+  // The rest of the last block is never written: give it back.
+  if (block_) block_->trim(filled_);
   if (cancelled()) return;
-
-  endResampler();
   handOver(true);
 
   std::string inputFailure;
@@ -283,16 +345,37 @@ void SoundDecoder::run() {
 }
 
 void SoundDecoder::handOver(bool force) {
-  if (segment_.empty() || (!force && segment_.size() < kSegmentFrames * 2)) return;
+  if (!block_ || filled_ == handed_) return;
+  if (!force && filled_ - handed_ < kSegmentFrames && filled_ < block_->capacity()) return;
   std::int64_t in;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     in = static_cast<std::int64_t>(highWater_);
   }
-  std::vector<float> out;
-  out.swap(segment_);
-  segment_.reserve(kSegmentFrames * 2 + 4096);
-  if (!cancelled()) sink_.frames(std::move(out), in);
+  handed_ = filled_;
+  if (!cancelled()) sink_.frames(block_, filled_, in);
+}
+
+void SoundDecoder::ensureRoom() {
+  if (block_ && filled_ < block_->capacity()) return;
+  handOver(true);
+  // Doubling keeps a short sound small and a long one in few blocks.
+  std::size_t capacity =
+      block_ ? std::min(block_->capacity() * 2, kMaxBlockFrames) : kSegmentFrames;
+  block_ = std::make_shared<Block>(capacity);
+  filled_ = handed_ = 0;
+}
+
+void SoundDecoder::store(const float* frames, std::size_t n) {
+  while (n > 0) {
+    ensureRoom();
+    std::size_t k = std::min(n, block_->capacity() - filled_);
+    std::memcpy(block_->data() + filled_ * 2, frames, k * kFrameBytes);
+    filled_ += k;
+    frames += k * 2;
+    n -= k;
+    handOver(false);
+  }
 }
 
 }  // namespace platform

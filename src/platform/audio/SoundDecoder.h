@@ -20,9 +20,34 @@ namespace platform {
 
 class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
  public:
+  // Decoded frames (interleaved stereo) are written straight into blocks that the sound
+  // then keeps as its samples, so nothing is copied after the decoder. A block is shared:
+  // the decoder goes on filling the frames after those it has handed over.
+  class Block {
+   public:
+    // Room for this many frames, not initialised.
+    explicit Block(std::size_t capacityFrames);
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    float* data() const { return data_; }
+    std::size_t capacity() const { return capacity_; }
+    // Gives back the memory after the first frames (only what no one reads any more).
+    void trim(std::size_t frames);
+
+   private:
+    float* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    void* map_ = nullptr;
+    std::size_t mapBytes_ = 0;
+  };
+
   struct Sink {
-    // Decoded frames (interleaved stereo) and the input bytes taken in so far.
-    std::function<void(std::vector<float>&& frames, std::int64_t bytesIn)> frames;
+    // The first filled frames of block are ready, and the input bytes taken in so far. A
+    // block comes again with a larger count while it fills; the next one follows it.
+    std::function<void(std::shared_ptr<const Block> block, std::size_t filled,
+                       std::int64_t bytesIn)>
+        frames;
     // The input's size, once known.
     std::function<void(std::int64_t bytesTotal)> total;
     // The end: ok, or the failure's message.
@@ -31,6 +56,8 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
 
   // Frames are handed over in pieces of about this many.
   static constexpr std::size_t kSegmentFrames = 16384;
+  // Blocks start at one segment and double up to this size (2 MiB).
+  static constexpr std::size_t kMaxBlockFrames = 1 << 18;
 
   static std::shared_ptr<SoundDecoder> fromBytes(std::vector<std::uint8_t> bytes, Sink sink);
   static std::shared_ptr<SoundDecoder> fromFile(std::string path, Sink sink);
@@ -53,6 +80,10 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
   void run();
   // Hands the frames decoded so far to the sink (decoding thread).
   void handOver(bool force);
+  // Room for at least one frame in the current block, a new one when it is full.
+  void ensureRoom();
+  // Copies frames into the blocks, handing over as they fill.
+  void store(const float* frames, std::size_t n);
   bool cancelled() const { return cancelled_.load(); }
 
   // mpg123's reader (decoding thread), like POSIX read and lseek.
@@ -76,7 +107,9 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
   std::atomic<bool> cancelled_{false};
 
   // Decoding thread only.
-  std::vector<float> segment_;
+  std::shared_ptr<Block> block_;
+  std::size_t filled_ = 0;  // frames written into block_
+  std::size_t handed_ = 0;  // of those, frames handed over
 };
 
 }  // namespace platform
