@@ -20,6 +20,21 @@ namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180;
 
+// One sample's advance of a sine at hz, in degrees, reduced to [0, 360): the phases are
+// kept within one turn, so a note's step stays exact however long it plays.
+double phaseStepDegrees(double hz) {
+  return std::fmod(360.0 * hz / Synthesizer::kSampleRate, 360.0);
+}
+// A tone at or above half the sample rate cannot be carried: it would fold back as another
+// pitch, so it is not played.
+bool carried(double hz) {
+  return hz > 0 && hz < Synthesizer::kSampleRate / 2.0;
+}
+double advance(double degrees, double step) {
+  degrees += step;
+  return degrees >= 360 ? degrees - 360 : degrees;
+}
+
 // Half up: 2.5 → 3, −2.5 → −2.
 double roundHalfUp(double v) {
   return std::floor(v + 0.5);
@@ -248,20 +263,27 @@ void Synthesizer::sineWavGenerator(SampleDataEvent& e) {
 
   // The frequency only changes with the step, so it is worked out again when a step
   // starts; each sample still uses the note of the step it belongs to.
-  double f = noteFrequency(p, N, s, o, currentNoteOffset_);
-  double g = f * modRatio;
+  double f = 0, g = 0, fStep = 0, gStep = 0, fScale = 0, gScale = 0;
+  auto note = [&] {
+    f = noteFrequency(p, N, s, o, currentNoteOffset_);
+    g = f * modRatio;
+    fStep = phaseStepDegrees(f);
+    gStep = phaseStepDegrees(g);
+    fScale = carried(f) ? mainScale : 0;
+    gScale = carried(g) ? modScale : 0;
+  };
+  note();
   for (int i = 0; i < kBlockFrames; ++i) {
     if (++stepPosition_ > stepLength_) {
       stepPosition_ = 1;
       ++currentStep_;
       currentNoteOffset_ = sequencer_->getStepNote(currentStep_);
-      f = noteFrequency(p, N, s, o, currentNoteOffset_);
-      g = f * modRatio;
+      note();
     }
-    degrees_ += 360 / (kSampleRate / f);
-    const double a = std::sin(degrees_ * kDegToRad) * mainScale;
-    modulationDegrees_ += 360 / (kSampleRate / g);
-    const double b = std::sin(modulationDegrees_ * kDegToRad) * modScale;
+    degrees_ = advance(degrees_, fStep);
+    const double a = std::sin(degrees_ * kDegToRad) * fScale;
+    modulationDegrees_ = advance(modulationDegrees_, gStep);
+    const double b = std::sin(modulationDegrees_ * kDegToRad) * gScale;
     const float v = static_cast<float>((a + b) / 2);
     e.writeFrame(v, v);
   }
