@@ -1,6 +1,7 @@
 #include "synth/Synthesizer.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -219,7 +220,13 @@ void Synthesizer::doPlayClick() {
   stepPosition_ = 0;
   currentStep_ = 0;
   currentNoteOffset_ = sequencer_->getStepNote(0);
-  // One stream at a time: a second Play restarts the sequence on a fresh channel.
+  fadeStep_ = 1;
+  stopping_ = false;
+  // One stream at a time: a Play while the last one still fades out turns that fade
+  // round on the same channel; otherwise the stream starts again from silence.
+  if (channel_ && !streamEnded_) return;
+  fade_ = 0;
+  streamEnded_ = false;
   if (channel_) channel_->stop();
   channel_ = output_->play();
 }
@@ -229,7 +236,11 @@ void Synthesizer::doStopClick() {
   btnStop_->setVisible(false);
   btnPlay_->setVisible(true);
   if (auto* b = dynamic_cast<PlayButton*>(btnPlay_.get())) b->doStop();
-  if (channel_) channel_->stop();
+  // The sound fades out; the stream ends with the fade, and the channel with it.
+  if (channel_ && !streamEnded_) {
+    stopping_ = true;
+    fadeStep_ = -1;
+  }
 }
 
 void Synthesizer::setStepLength() {
@@ -284,8 +295,14 @@ void Synthesizer::sineWavGenerator(SampleDataEvent& e) {
     const double a = std::sin(degrees_ * kDegToRad) * fScale;
     modulationDegrees_ = advance(modulationDegrees_, gStep);
     const double b = std::sin(modulationDegrees_ * kDegToRad) * gScale;
-    const float v = static_cast<float>((a + b) / 2);
+    fade_ = std::clamp(fade_ + fadeStep_, 0, kFadeFrames);
+    const float v = static_cast<float>((a + b) / 2 * fade_ / kFadeFrames);
     e.writeFrame(v, v);
+    // A block shorter than a whole one is the stream's last.
+    if (stopping_ && fade_ <= 0) {
+      streamEnded_ = true;
+      return;
+    }
   }
 }
 

@@ -32,6 +32,9 @@ class Synthesizer : public KVClip {
   static constexpr const char* kScreenSymbol = "ComputerRoom";
   static constexpr int kSampleRate = 44100;
   static constexpr int kBlockFrames = 2048;
+  // Play fades the sound in and Stop fades it out over this many frames (5 ms), so
+  // neither press clicks.
+  static constexpr int kFadeFrames = 221;
   static constexpr double kSequencerX = 0, kSequencerY = 260;
   // Start levels of the knobs.
   static constexpr double kStartVolume = 0.1, kStartPitch = 0.5, kStartRate = 0, kStartDepth = 0;
@@ -53,7 +56,8 @@ class Synthesizer : public KVClip {
   // and leaves the parent.
   void destroy() override;
 
-  bool isPlaying() const { return channel_ && channel_->isPlaying(); }
+  // Sounding and not fading out after a Stop.
+  bool isPlaying() const { return channel_ && channel_->isPlaying() && !stopping_; }
 
   // The controls of the screen.
   Knob* volume() const { return volume_.get(); }
@@ -95,6 +99,12 @@ class Synthesizer : public KVClip {
   int stepPosition_ = 0;
   int currentStep_ = 0;
   int currentNoteOffset_ = 0;
+  // The fade's level now, in frames of kFadeFrames, and its direction (+1 in, -1 out);
+  // the stream ends when a fade out reaches silence.
+  int fade_ = 0;
+  int fadeStep_ = 0;
+  bool stopping_ = false;
+  bool streamEnded_ = true;
 
   platform::Ref<platform::Symbol> screen_;
   platform::Ref<Knob> volume_, pitch_, rate_, depth_;

@@ -19,6 +19,8 @@
 namespace synth_test {
 
 constexpr double kRate = 44100;
+// Play fades in over the first frames: pitch is measured after them.
+constexpr std::size_t kFaded = synth::Synthesizer::kFadeFrames;
 constexpr unsigned kKeyA = 65, kKeyEnter = 13;
 
 // The frequency of grid offset n (36 = C of octave 3) with fine tuning p, N steps per

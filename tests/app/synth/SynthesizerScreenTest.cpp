@@ -63,7 +63,7 @@ TEST(SynthesizerScreen, PitchKnobTurnsTheFormulaAndTheNoteByOneStep) {
   r.play();
   std::vector<double> up = r.pull(8192);
   EXPECT_EQ(r.synth->txtFormula()->text(), "(466 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)");
-  EXPECT_NEAR(estimateHz(up, 0, up.size()), formulaHz(37), 1e-3);
+  EXPECT_NEAR(estimateHz(up, kFaded, up.size()), formulaHz(37), 1e-3);
 
   r.d.press(c.x, c.y);
   r.d.move(c.x, c.y + 150);  // down to 0, and beyond
@@ -73,7 +73,7 @@ TEST(SynthesizerScreen, PitchKnobTurnsTheFormulaAndTheNoteByOneStep) {
   r.pull(2048);  // the knob is read at the next block
   std::vector<double> down = r.pull(8192);
   EXPECT_EQ(r.synth->txtFormula()->text(), "(415 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)");
-  EXPECT_NEAR(estimateHz(down, 0, down.size()), formulaHz(35), 1e-3);
+  EXPECT_NEAR(estimateHz(down, kFaded, down.size()), formulaHz(35), 1e-3);
 }
 
 TEST(SynthesizerScreen, FormulaTextTable) {
@@ -180,7 +180,7 @@ TEST_F(SynthesizerInHub, OpensBelowTheBarPlaysAndFallsSilentOnHome) {
   std::vector<float> v = d.pullAudio(8192);
   std::vector<double> x(8192);
   for (int i = 0; i < 8192; ++i) x[i] = v[2 * i];
-  EXPECT_NEAR(estimateHz(x, 0, x.size()), 2093.0, 0.05);
+  EXPECT_NEAR(estimateHz(x, kFaded, x.size()), 2093.0, 0.05);
 
   d.click(*hub->btnHome());
   EXPECT_EQ(hub->mcComputerRoom(), nullptr);
@@ -205,7 +205,7 @@ TEST(SynthesizerScreen, WithoutItsArtItStillPlays) {
     EXPECT_EQ(r.synth->stepperSteps()->value(), 12);
     r.synth->doPlayClick();
     std::vector<double> x = r.pull(8192);
-    EXPECT_NEAR(estimateHz(x, 0, x.size()), 2093.0, 0.05);
+    EXPECT_NEAR(estimateHz(x, kFaded, x.size()), 2093.0, 0.05);
     r.synth->doStopClick();
     EXPECT_FALSE(r.synth->isPlaying());
   }

@@ -16,9 +16,9 @@ TEST(SynthesizerSound, DefaultsPlayA2093HzSineAtHalfLevel) {
   EXPECT_TRUE(r.synth->btnStop()->visible());
   EXPECT_FALSE(r.synth->btnPlay()->visible());
   std::vector<double> x = r.pull(44100);
-  EXPECT_NEAR(estimateHz(x, 0, x.size()), 2093.0, 0.05);
+  EXPECT_NEAR(estimateHz(x, kFaded, x.size()), 2093.0, 0.05);
   EXPECT_NEAR(formulaHz(36), 261.6256 * 8, 1e-3);
-  EXPECT_NEAR(estimateHz(x, 0, x.size()), formulaHz(36), 1e-4);
+  EXPECT_NEAR(estimateHz(x, kFaded, x.size()), formulaHz(36), 1e-4);
   EXPECT_NEAR(peak(x), 0.5, 1e-3);
   EXPECT_LE(peak(x), 0.5 + 1e-6);
 }
@@ -36,7 +36,7 @@ TEST(SynthesizerSound, StepsOf11025SamplesRepeatEverySecondAndChangeOnTheirSampl
   for (int k = 0; k < 8; ++k) {
     const std::size_t b = static_cast<std::size_t>(k) * 11025;
     const double hz = formulaHz(36 + notes[k % 4]);
-    EXPECT_NEAR(estimateHz(x, b, b + 11025), hz, 1e-3) << "step " << k;
+    EXPECT_NEAR(estimateHz(x, k == 0 ? kFaded : b, b + 11025), hz, 1e-3) << "step " << k;
     if (k == 0) continue;
     // The last sample of the step before still has its pitch; the first of this one has
     // the new pitch already.
@@ -57,7 +57,7 @@ TEST(SynthesizerSound, ANotePlacedWhilePlayingSoundsWhenItsStepStarts) {
   std::vector<double> y = r.pull(20000);
   x.insert(x.end(), y.begin(), y.end());
   const double low = phaseStep(formulaHz(36)), high = phaseStep(formulaHz(48));
-  EXPECT_NEAR(estimateHz(x, 0, 11025), formulaHz(36), 1e-3);
+  EXPECT_NEAR(estimateHz(x, kFaded, 11025), formulaHz(36), 1e-3);
   EXPECT_NEAR(estimateHz(x, 11025, 22050), formulaHz(48), 1e-3);
   EXPECT_NEAR(x[11025], nextSine(x[11023], x[11024], low, high), 1e-5);
 }
@@ -80,13 +80,13 @@ TEST(SynthesizerSound, TypedTempoSetsTheStepAndEndsALongStepAtOnce) {
   r.pressCell(1, 12);
   r.play();
   std::vector<double> x = r.pull(15 * 2048);
-  EXPECT_NEAR(estimateHz(x, 0, x.size()), formulaHz(36), 1e-3);
+  EXPECT_NEAR(estimateHz(x, kFaded, x.size()), formulaHz(36), 1e-3);
   r.type(*r.synth->stepperTempo(), "300");
   EXPECT_EQ(r.synth->stepLength(), 4410);
   std::vector<double> y = r.pull(4410);
   const double c3 = phaseStep(formulaHz(36)), c4 = phaseStep(formulaHz(48));
   EXPECT_NEAR(y[0], nextSine(x[x.size() - 2], x.back(), c3, c4), 1e-5);
-  EXPECT_NEAR(estimateHz(y, 0, y.size()), formulaHz(48), 1e-3);
+  EXPECT_NEAR(estimateHz(y, kFaded, y.size()), formulaHz(48), 1e-3);
 }
 
 TEST(SynthesizerSound, StopAndPlayRestartTheSequenceWithoutAPhaseJump) {
@@ -99,14 +99,37 @@ TEST(SynthesizerSound, StopAndPlayRestartTheSequenceWithoutAPhaseJump) {
   r.stop();
   EXPECT_TRUE(r.synth->btnPlay()->visible());
   EXPECT_FALSE(r.synth->btnStop()->visible());
-  EXPECT_TRUE(r.pull(4096) == std::vector<double>(4096, 0.0)) << "silent after Stop";
+  // The sound fades out over 5 ms, then nothing.
+  std::vector<double> z = r.pull(4096);
+  for (std::size_t k = 0; k < kFaded; ++k)
+    EXPECT_LE(std::abs(z[k]), 0.5 * (1 - double(k + 1) / kFaded) + 1e-6) << "frame " << k;
+  EXPECT_TRUE(std::vector<double>(z.begin() + kFaded, z.end()) ==
+              std::vector<double>(z.size() - kFaded, 0.0))
+      << "silent after the fade";
+  EXPECT_EQ(platform::AudioEngine::instance().channelCount(), 0) << "the channel ended with it";
 
   r.play();
   std::vector<double> y = r.pull(8000);
-  EXPECT_NEAR(estimateHz(y, 0, y.size()), formulaHz(36), 1e-3) << "back at step 0";
-  // The first new sample carries on from the last one heard.
+  EXPECT_NEAR(estimateHz(y, kFaded, y.size()), formulaHz(36), 1e-3) << "back at step 0";
+  // Neither press clicks: no step between samples at Play or Stop is larger than the
+  // largest inside the note.
+  auto largestStep = [](const std::vector<double>& v, std::size_t from, std::size_t to) {
+    double m = 0;
+    for (std::size_t k = from + 1; k < to; ++k) m = std::max(m, std::abs(v[k] - v[k - 1]));
+    return m;
+  };
+  const double inNote = largestStep(x, 22100, x.size());
+  EXPECT_LE(std::abs(z[0] - x.back()), inNote);
+  EXPECT_LE(largestStep(z, 0, kFaded + 1), inNote);
+  EXPECT_LE(std::abs(y[0]), inNote);
+  EXPECT_LE(largestStep(y, 0, kFaded + 1), inNote);
+  // The phase carried on through the fade out: the first new sample, without its fade,
+  // follows the last ones that had a level.
   const double g = phaseStep(formulaHz(43)), c = phaseStep(formulaHz(36));
-  EXPECT_NEAR(y[0], nextSine(x[x.size() - 2], x.back(), g, c), 1e-5);
+  auto unfadedOut = [&](std::size_t k) { return z[k] / (1 - double(k + 1) / kFaded); };
+  const double a = unfadedOut(kFaded - 3), b = unfadedOut(kFaded - 2);
+  const double last = nextSine(a, b, g, g);
+  EXPECT_NEAR(y[0] * kFaded, nextSine(b, last, g, c), 1e-3);
 }
 
 TEST(SynthesizerSound, OtherScalesFollowTheFormula) {
@@ -135,7 +158,7 @@ TEST(SynthesizerSound, OtherScalesFollowTheFormula) {
     r.play();
     std::vector<double> x = r.pull(22050);
     EXPECT_EQ(r.synth->txtFormula()->text(), c.text);
-    EXPECT_NEAR(estimateHz(x, 0, 11025), formulaHz(36, c.N, c.s, c.o), 2e-3);
+    EXPECT_NEAR(estimateHz(x, kFaded, 11025), formulaHz(36, c.N, c.s, c.o), 2e-3);
     EXPECT_NEAR(estimateHz(x, 11025, 22050), formulaHz(38, c.N, c.s, c.o), 2e-3);
   }
 }
