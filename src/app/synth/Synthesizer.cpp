@@ -222,12 +222,12 @@ void Synthesizer::doPlayClick() {
   currentNoteOffset_ = sequencer_->getStepNote(0);
   fadeStep_ = 1;
   stopping_ = false;
-  // One stream at a time: a Play while the last one still fades out turns that fade
-  // round on the same channel; otherwise the stream starts again from silence.
+  // A Play while the stream is still asked for turns its fade round; once the stream has
+  // ended, a new one rises from silence while the old channel plays out the rest of its
+  // fade (it ends by itself), so the two meet without a click.
   if (channel_ && !streamEnded_) return;
   fade_ = 0;
   streamEnded_ = false;
-  if (channel_) channel_->stop();
   channel_ = output_->play();
 }
 

@@ -194,3 +194,24 @@ TEST(SynthesizerSound, ClosingTheRoomEndsTheSoundAtOnce) {
   EXPECT_EQ(platform::AudioEngine::instance().channelCount(), 0);
   r.synth = nullptr;
 }
+
+TEST(SynthesizerSound, PlayDuringTheFadeOutDoesNotCutIt) {
+  Room r;
+  r.play();
+  std::vector<double> x = r.pull(4 * 2048);
+  r.stop();
+  std::vector<double> z = r.pull(100);  // part way down
+  r.play();
+  std::vector<double> y = r.pull(8000);
+  z.insert(z.end(), y.begin(), y.end());
+  double inNote = 0, around = 0;
+  for (std::size_t k = 1; k < x.size(); ++k) inNote = std::max(inNote, std::abs(x[k] - x[k - 1]));
+  for (std::size_t k = 1; k < 400; ++k) around = std::max(around, std::abs(z[k] - z[k - 1]));
+  EXPECT_LE(around, inNote) << "no click where the fade turns";
+  // The fade out goes on where it had got to (about half way) while the new sound rises:
+  // it is not cut.
+  EXPECT_GT(peak(y, 0, 21), 0.2);
+  EXPECT_EQ(platform::AudioEngine::instance().channelCount(), 1) << "the old one ended";
+  EXPECT_NEAR(peak(y, 300, y.size()), 0.5, 1e-3) << "back at full level";
+  EXPECT_NEAR(estimateHz(y, 300, y.size()), formulaHz(36), 1e-3);
+}
