@@ -57,7 +57,8 @@ TEST(SynthesizerPitch, NotesAboveHalfTheSampleRateAreSilentAndTheRestExact) {
   for (int note = 0; note < synth::MatrixSequencer::kNotes; ++note) {
     const double hz = formulaHz(36 + note, 12, 24, 1);
     SCOPED_TRACE(testing::Message() << "note " << note << " at " << hz << " Hz");
-    const std::size_t from = std::size_t(note) * kStep + 64, to = std::size_t(note + 1) * kStep - 64;
+    const std::size_t from = std::size_t(note) * kStep + 64,
+                      to = std::size_t(note + 1) * kStep - 64;
     if (hz >= kRate / 2) {
       EXPECT_EQ(peak(x, from, to), 0) << "a pitch the rate cannot carry is not played";
       ++silent;

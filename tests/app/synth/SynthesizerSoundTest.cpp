@@ -170,18 +170,42 @@ TEST(SynthesizerSound, ModulationAddsASecondSineOnlyWithDepth) {
   };
   // The second oscillator's level is depth × 2 × volume, halved with the main one: 0.1 at
   // full depth. At rate 0 it runs at the note's own frequency; both phases start together.
-  const Case cases[] = {{1, 0, 0.5, 0}, {0, 1, 0.6, 0}, {1, 1, 0.5, 0.1}};
-  const double f = formulaHz(36), up = formulaHz(38);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "rate " << c.rate << " depth " << c.depth);
-    Room r;
-    r.synth->rate()->setLevel(c.rate);
-    r.synth->depth()->setLevel(c.depth);
-    r.play();
-    std::vector<double> x = r.pull(11025);
-    EXPECT_NEAR(toneLevel(x, f), c.mainLevel, 2e-3);
-    EXPECT_NEAR(toneLevel(x, up), c.modLevel, 2e-3);
+  // With another N it is two steps of that scale above (the ratio is 2^(2/N)).
+  struct Scale {
+    const char* steps;
+    int N;
+  };
+  for (const Scale sc : {Scale{"12", 12}, Scale{"19", 19}, Scale{"24", 24}}) {
+    const double f = formulaHz(36, sc.N), up = formulaHz(38, sc.N);
+    const Case cases[] = {{1, 0, 0.5, 0}, {0, 1, 0.6, 0}, {1, 1, 0.5, 0.1}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << "N " << sc.N << " rate " << c.rate << " depth " << c.depth);
+      Room r;
+      r.type(*r.synth->stepperSteps(), sc.steps);
+      r.synth->rate()->setLevel(c.rate);
+      r.synth->depth()->setLevel(c.depth);
+      r.play();
+      std::vector<double> x = r.pull(11025);
+      EXPECT_NEAR(toneLevel(x, f), c.mainLevel, 2e-3);
+      EXPECT_NEAR(toneLevel(x, up), c.modLevel, 2e-3);
+    }
   }
+}
+
+// 60 / 2 / tempo seconds a step, in whole samples cut, not rounded: at 121 beats a minute
+// 10 933.88 samples make a step of 10 933.
+TEST(SynthesizerSound, AStepIsTheTemposLengthCutToWholeSamples) {
+  Room r;
+  r.type(*r.synth->stepperTempo(), "121");
+  r.pressCell(1, 12);
+  r.play();
+  EXPECT_EQ(r.synth->stepLength(), 10933);
+  std::vector<double> x = r.pull(12000);
+  const double low = phaseStep(formulaHz(36)), high = phaseStep(formulaHz(48));
+  EXPECT_NEAR(x[10933], nextSine(x[10931], x[10932], low, high), 1e-5)
+      << "the new note starts here";
+  EXPECT_NEAR(x[10932], nextSine(x[10930], x[10931], low, low), 1e-5) << "and not a sample earlier";
 }
 
 TEST(SynthesizerSound, ClosingTheRoomEndsTheSoundAtOnce) {

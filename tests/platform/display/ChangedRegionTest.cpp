@@ -2,8 +2,8 @@
 // sequences of moves, scaling, turning, fading, hiding, new looks, glows, masks, colour
 // transforms, additions, removals and restacking, each frame compared with a full redraw.
 
-#include <gtest/gtest.h>
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
@@ -185,7 +185,9 @@ class Scene {
   }
 
   static std::string describe(DisplayObject* o) {
-    std::string s = dynamic_cast<Container*>(o) ? "container" : dynamic_cast<Shape*>(o) ? "shape" : "text";
+    std::string s = dynamic_cast<Container*>(o) ? "container"
+                    : dynamic_cast<Shape*>(o)   ? "shape"
+                                                : "text";
     if (o->maskedObject()) s += "(a mask)";
     if (o->mask()) s += "(masked)";
     if (!o->parent()) s += "(off stage)";
@@ -229,9 +231,9 @@ TEST(ChangedRegion, EveryFrameEqualsAFullRedrawOverRandomChanges) {
       std::size_t differ = 0, first = 0;
       for (std::size_t p = 0; p < full.size(); ++p)
         if (partial[p] != full[p] && differ++ == 0) first = p;
-      ASSERT_EQ(differ, 0u) << "step " << step << " after: " << done << "; first at ("
-                            << first % kW << ", " << first / kW << "): " << std::hex
-                            << partial[first] << " drawn, " << full[first] << " in full";
+      ASSERT_EQ(differ, 0u) << "step " << step << " after: " << done << "; first at (" << first % kW
+                            << ", " << first / kW << "): " << std::hex << partial[first]
+                            << " drawn, " << full[first] << " in full";
     }
   }
 }
