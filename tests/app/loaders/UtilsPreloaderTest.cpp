@@ -32,8 +32,11 @@ struct Watcher {
       xmlErrors.push_back(static_cast<platform::ErrorEvent&>(e).text);
     }));
   }
+  // When the last sound ended, loaded or failed: the batch counts from there.
   void watch(Sound& s) {
     subs.push_back(s.on(Event::COMPLETE, [this](Event&) { lastSoundAt = driver.now(); }));
+    subs.push_back(
+        s.on(platform::ErrorEvent::ERROR, [this](Event&) { lastSoundAt = driver.now(); }));
   }
   int count(const std::string& type) { return static_cast<int>(times[type].size()); }
   double at(const std::string& type) { return times[type].empty() ? -1 : times[type].front(); }
