@@ -8,6 +8,7 @@
 #include "ButtonTestUtil.h"
 #include "assets/KVEvent.h"
 #include "objects/KVButton.h"
+#include "objects/PlayButton.h"
 #include "objects/RapidFireButton.h"
 #include "objects/StopButton.h"
 #include "platform/display/InputEvents.h"
@@ -39,7 +40,9 @@ TEST(ButtonDestroy, MidPressLeavesNothingBehind) {
       {"UIButton", KVEvent::CLICK, [] { return Ref<KVClip>(make<ui::UIButton>("Home")); }},
       {"RapidFireButton", RapidFireButton::BTN_CLICKED,
        [] { return Ref<KVClip>(make<RapidFireButton>()); }},
-      {"StopButton", KVEvent::CLICK, [] { return Ref<KVClip>(make<StopButton>()); }},
+      // The art buttons raise nothing of their own: their owners listen for the click.
+      {"StopButton", platform::MouseEvent::CLICK, [] { return Ref<KVClip>(make<StopButton>()); }},
+      {"PlayButton", platform::MouseEvent::CLICK, [] { return Ref<KVClip>(make<PlayButton>()); }},
   };
   for (const auto& subject : subjects) {
     SCOPED_TRACE(subject.name);
@@ -52,6 +55,10 @@ TEST(ButtonDestroy, MidPressLeavesNothingBehind) {
     const bool stageListenedBefore = d.stage().hasEventListener(platform::MouseEvent::MOUSE_UP);
     EventLog events(*b, subject.eventType, d);
     auto c = d.centreOf(*b);
+    // What its owner listens for does come while it lives.
+    d.click(c.x, c.y);
+    d.advance(100);
+    ASSERT_GE(events.count(), 1u) << "the button raises " << subject.eventType;
     d.press(c.x, c.y);
     const std::size_t atPress = events.count();
 
