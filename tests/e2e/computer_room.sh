@@ -66,12 +66,12 @@ segment() {
 }
 
 # Waits until the condition $1 (a command, given no arguments) holds, for up to WAIT_S s.
+# Each try reads the sound file with sox, which is the pace of the polling.
 wait_until() {
   deadline=$(($(date +%s) + WAIT_S))
   until "$1"; do
     kill -0 "$pid" 2>/dev/null || fail "the program ended early"
     [ "$(date +%s)" -lt "$deadline" ] || return 1
-    sleep 0.1
   done
 }
 # The loudest sample of the last $1 bytes written so far (8 bytes a frame).

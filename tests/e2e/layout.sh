@@ -60,7 +60,6 @@ run_in_x() {
       3) exit 1 ;;
     esac
     echo "xvfb-run ended with $status (attempt $attempt); retrying" >&2
-    sleep 1
   done
   echo "FAIL: could not start an X server" >&2
   exit 1
@@ -71,14 +70,14 @@ run_in_x() {
 WAIT_S=${WAIT_S:-60}
 
 # Takes screenshots into $1 until check_screen (the script's, given the shot) succeeds; 1
-# when WAIT_S seconds pass first. fail and $pid are the calling script's.
+# when WAIT_S seconds pass first. Taking the screenshot is the pace of the polling. fail
+# and $pid are the calling script's.
 wait_for() {
   deadline=$(($(date +%s) + WAIT_S))
   while :; do
     import -window root "$1" 2>/dev/null && check_screen "$1" && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended early"
     [ "$(date +%s)" -lt "$deadline" ] || return 1
-    sleep 0.1
   done
 }
 
@@ -97,8 +96,8 @@ click_at() {
 # end the program ($pid) with 0 within WAIT_S s; fail is the calling script's.
 quit_cleanly() {
   kill -TERM "$pid"
-  deadline=$(($(date +%s) + WAIT_S))
-  while kill -0 "$pid" 2>/dev/null && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.1; done
+  # Returns as soon as the program has ended, or after WAIT_S seconds.
+  timeout "$WAIT_S" tail --pid="$pid" -f /dev/null
   kill -0 "$pid" 2>/dev/null && fail "the program did not quit within $WAIT_S s of SIGTERM"
   wait "$pid"
   status=$?
