@@ -25,16 +25,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Fresh folders for one start, removed after it.
-struct Folders {
+// What a start of the program has before its backend: a fresh runtime, fresh data and cache
+// folders (removed afterwards) and the embedded server.
+struct Start {
+  platform::Runtime runtime;
   std::string root;
-  Folders() {
+  Start() {
+    platform::Log::setQuiet(true);
     char tmpl[] = "/tmp/kv-bench-start-XXXXXX";
     root = mkdtemp(tmpl);
-    platform::Files::setDataDir(root + "/data");
-    platform::Files::setCacheDir(root + "/cache");
+    platform::Files::setDataDir((std::filesystem::path(root) / "data").string());
+    platform::Files::setCacheDir((std::filesystem::path(root) / "cache").string());
+    ServerSettings::configure("");
   }
-  ~Folders() {
+  ~Start() {
+    ServerSettings::shutdown();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
@@ -48,10 +53,7 @@ void HeadlessFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto start = Clock::now();
     {
-      platform::Runtime runtime;
-      platform::Log::setQuiet(true);
-      Folders folders;
-      ServerSettings::configure("");
+      Start program;
       platform::HeadlessBackend backend(1280, 800);
       auto root = platform::make<kvApp::DocClassAndroid>(backend.stage());
       root = nullptr;
@@ -71,10 +73,7 @@ void WindowFirstFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto start = Clock::now();
-    platform::Runtime runtime;
-    platform::Log::setQuiet(true);
-    Folders folders;
-    ServerSettings::configure("");
+    Start program;
     platform::SdlBackend backend;
     if (!backend.open()) {
       state.SkipWithError("cannot open a window");
