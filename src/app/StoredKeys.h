@@ -27,13 +27,34 @@ struct StoredKeys {
   static constexpr const char* loopMixerXMLURL = "loopMixerXMLURL";
   static constexpr const char* savedXMLURLs = "savedXMLURLs";  // JSON array of {name, url}
 
-  // All sixteen, for checks that walk the whole table.
-  static constexpr const char* all[] = {disablePitchShift,   disablePitchShift2,
-                                        lastFileNumber,      lastFilename,
-                                        lastStageScale,      latency,
-                                        localFiles,          loopMixerXMLURL,
-                                        privacyPolicyShown,  randomizeLoopMixer,
-                                        resetSongList,       savedGain,
-                                        savedXMLURLs,        transcriberFileIncrement,
-                                        transcriberSongList, uniqid};
+  // Computer Room: what its controls were last set to. Numbers are plain decimals; a value
+  // that does not read or lies outside its control's range leaves that control at its
+  // start value.
+  static constexpr const char* computerRoomGrid = "computerRoomGrid";  // 32 cells 0..12, "0,7,…"
+  static constexpr const char* computerRoomLoop = "computerRoomLoop";  // active steps, 1..32
+  static constexpr const char* computerRoomVolume = "computerRoomVolume";  // knob levels, 0..1
+  static constexpr const char* computerRoomPitch = "computerRoomPitch";
+  static constexpr const char* computerRoomRate = "computerRoomRate";
+  static constexpr const char* computerRoomDepth = "computerRoomDepth";
+  static constexpr const char* computerRoomTempo = "computerRoomTempo";  // stepper values
+  static constexpr const char* computerRoomOctave = "computerRoomOctave";
+  static constexpr const char* computerRoomSemitone = "computerRoomSemitone";
+  static constexpr const char* computerRoomSteps = "computerRoomSteps";
+  static constexpr const char* computerRoomExportTimes = "computerRoomExportTimes";  // 1..16
+
+  // All of them, for checks that walk the whole table.
+  static constexpr const char* all[] = {disablePitchShift,       disablePitchShift2,
+                                        lastFileNumber,          lastFilename,
+                                        lastStageScale,          latency,
+                                        localFiles,              loopMixerXMLURL,
+                                        privacyPolicyShown,      randomizeLoopMixer,
+                                        resetSongList,           savedGain,
+                                        savedXMLURLs,            transcriberFileIncrement,
+                                        transcriberSongList,     uniqid,
+                                        computerRoomGrid,        computerRoomLoop,
+                                        computerRoomVolume,      computerRoomPitch,
+                                        computerRoomRate,        computerRoomDepth,
+                                        computerRoomTempo,       computerRoomOctave,
+                                        computerRoomSemitone,    computerRoomSteps,
+                                        computerRoomExportTimes};
 };

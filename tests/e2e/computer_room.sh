@@ -3,7 +3,9 @@
 # SDL's disk audio driver writing what is played to a file. xdotool clicks Computer Room on
 # the home screen, then Play, then Stop; sox checks that the sound between Play and Stop is
 # dominated by 2093 Hz (the untouched grid's C at the start settings) and that nothing
-# follows Stop.
+# follows Stop. Then three cells are pressed, Home and Computer Room again must show them
+# lit, Export must write a WAV and an MP3 into the cache folder, and the WAV's samples
+# must be those the room then plays.
 #
 #   computer_room.sh KELVOR OUTDIR      screenshots, the sound and the program's log in OUTDIR
 #
@@ -20,6 +22,11 @@ HOME_ROW_W=1380 HOME_BTN=260
 # Stop share the point (512, 125) of it.
 ROOM_W=760 ROOM_H=464 PLAY_X=512 PLAY_Y=125
 EXPECT_HZ=2093 TOLERANCE_HZ=15
+# The grid sits at (0, 260) of the room; step s's column starts at 10 + 16 (s + 1) +
+# floor(s / 4), row r (note 12 - r) at 30 + 9 r; cells are 16 x 9. Export is at (596, 146).
+SEQ_X=0 SEQ_Y=260 GRID_Y=30 CELL_W=16 CELL_H=9 EXPORT_X=596 EXPORT_Y=146
+# Home: the rightmost button of the bar.
+HOME_FROM_RIGHT=60
 
 if [ "${1:-}" != "--inside" ]; then
   [ $# -eq 2 ] || { echo "usage: $0 KELVOR OUTDIR" >&2; exit 1; }
@@ -109,7 +116,15 @@ wait_for "$OUT/room.png" ||
 eval "$(awk -v w=$W -v h=$H -v bar=$BAR -v rw=$ROOM_W -v rh=$ROOM_H -v px=$PLAY_X -v py=$PLAY_Y 'BEGIN {
   below = h - bar; s = w / rw; if (below / rh < s) s = below / rh
   x = (w - rw * s) / 2; y = bar + below / 2 - rh * s / 2
-  printf "PLAY_AT_X=%d PLAY_AT_Y=%d\n", x + px * s, y + py * s }')"
+  printf "PLAY_AT_X=%d PLAY_AT_Y=%d ROOM_X=%f ROOM_Y=%f ROOM_S=%f\n", x + px * s, y + py * s, x, y, s }')"
+# Screen point of a point of the room.
+room_point() { awk -v x="$1" -v y="$2" -v ox=$ROOM_X -v oy=$ROOM_Y -v s=$ROOM_S \
+  'BEGIN { printf "%d %d\n", ox + x * s, oy + y * s }'; }
+# Screen point of the centre of the cell of step $1, note $2.
+cell_point() {
+  room_point $((SEQ_X + 10 + CELL_W * ($1 + 1) + $1 / 4 + CELL_W / 2)) \
+    "$(awk -v r=$((12 - $2)) -v y0=$((SEQ_Y + GRID_Y)) -v h=$CELL_H 'BEGIN { print y0 + h * r + h / 2 }')"
+}
 
 # Play: wait until the tone sounds, then for two seconds of it.
 before_play=$(bytes)
@@ -144,5 +159,63 @@ awk -v f="$hz" -v e=$EXPECT_HZ -v t=$TOLERANCE_HZ 'BEGIN { exit !(f > e - t && f
 peak=$(segment $quiet_from $after_stop stat | awk '/Maximum amplitude/ { print $3 }')
 awk -v p="$peak" 'BEGIN { exit !(p + 0 == 0) }' || fail "sound goes on after Stop (peak $peak)"
 
+# Three cells pressed: each shows lit (red).
+CELLS="1:7 2:12 3:4"
+for c in $CELLS; do click $(cell_point ${c%%:*} ${c##*:}); done
+cells_lit() {
+  for c in $CELLS; do
+    set -- $(cell_point ${c%%:*} ${c##*:})
+    [ "$(pixel "$shot" "$1" "$2")" = FF0000 ] || return 1
+  done
+}
+check_screen() { shot=$1; cells_lit; }
+wait_for "$OUT/cells.png" || fail "the pressed cells do not show lit (see $OUT/cells.png)"
+
+# Home, then Computer Room again: the same cells are lit.
+click $((W - HOME_FROM_RIGHT)) $((BAR / 2))
+check_screen() { [ "$(pixel "$1" 5 5)" = $BAR_COLOR ] && [ "$(pixel "$1" 640 $((BAR + 40)))" = FFFFFF ]; }
+wait_for "$OUT/home2.png" || fail "Home did not lead back to the home screen (see $OUT/home2.png)"
+click $CR_X $CR_Y
+check_screen() { room_shown "$1" && shot=$1 && cells_lit; }
+wait_for "$OUT/room2.png" || fail "the cells were not kept when the room opened again (see $OUT/room2.png)"
+
+# Export (the reopened room has not played, so its sound starts as the export does) and
+# wait for both files.
+click $(room_point $EXPORT_X $EXPORT_Y)
+exported() {
+  WAV=$(ls "$OUT/cache"/computer-room-*.wav 2>/dev/null | head -n 1)
+  [ -n "$WAV" ] && [ -f "${WAV%.wav}.mp3" ]
+}
+check_screen() { exported; }
+wait_for "$OUT/exporting.png" || fail "no WAV and MP3 in $OUT/cache within $WAIT_S s"
+wav_frames=$(( ($(stat -c %s "$WAV") - 44) / 4 ))
+
+# Play the same loop for as long as the export lasts, then Stop.
+before_play2=$(bytes)
+click $PLAY_AT_X $PLAY_AT_Y
+export_heard() { [ $(($(bytes) - before_play2)) -ge $(( (wav_frames + 44100) * 8 )) ]; }
+wait_until export_heard || fail "the room did not play long enough after Export"
+click $PLAY_AT_X $PLAY_AT_Y
+import -window root "$OUT/exported.png" 2>/dev/null
+
+# The WAV's samples against what was played, each from its first sound on; the fade out
+# at the end is left out, since Stop came at another moment.
+python3 - "$WAV" "$SOUND" $before_play2 $wav_frames <<'PY' || fail "the WAV is not what the room played"
+import struct, sys
+wav_path, raw_path, offset, frames = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+data = open(wav_path, "rb").read()[44:]
+wav = struct.unpack("<%dh" % (len(data) // 2), data)[0::2]
+with open(raw_path, "rb") as f:
+    f.seek(offset - offset % 8)
+    raw = f.read()
+played = struct.unpack("<%df" % (len(raw) // 4), raw[: len(raw) // 4 * 4])[0::2]
+a = next(i for i, v in enumerate(wav) if v != 0)
+b = next(i for i, v in enumerate(played) if v != 0)
+n = frames - a - 221
+worst = max(abs(wav[a + i] / 32767.0 - played[b + i]) for i in range(n))
+print("compared %d frames, largest difference %.2g" % (n, worst))
+sys.exit(0 if n > 44100 and worst <= 1.5 / 32767 else 1)
+PY
+
 quit_cleanly
-echo "PASS: Computer Room opened, Play sounded at $hz Hz, Stop ended it (files in $OUT)"
+echo "PASS: Computer Room opened, Play sounded at $hz Hz, Stop ended it, the grid was kept, the export matched (files in $OUT)"

@@ -58,6 +58,9 @@ void Knob::doMouseUp() {
   doDrag();
   moveSub_.reset();
   releaseSub_.reset();
+  // Once, at the end of the turn: a listener that stores the level does not write on
+  // every frame of the drag.
+  if (level_ != startingLevel_) dispatch(CHANGE);
 }
 
 void Knob::destroy() {

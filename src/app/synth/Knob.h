@@ -23,6 +23,9 @@ class Knob : public KVClip {
   // Level change per unit of vertical pointer movement.
   static constexpr double sensitivity = 0.01;
 
+  // Raised when a drag has ended with another level than it began with.
+  static constexpr const char* CHANGE = "kv_change";
+
   explicit Knob(const std::string& artName = kDefaultArt);
   ~Knob() override;
 

@@ -31,7 +31,10 @@ MatrixSequencer::MatrixSequencer() {
     for (int n = 0; n < kNotes; ++n) {
       auto c = make<NoteCell>(s, n);
       c->setPosition(columnX(s), rowY(kTopNote - n));
-      subs_.push_back(c->on(MouseEvent::MOUSE_DOWN, [this, s, n](Event&) { doNotePress(s, n); }));
+      subs_.push_back(c->on(MouseEvent::MOUSE_DOWN, [this, s, n](Event&) {
+        doNotePress(s, n);
+        dispatch(CHANGE);
+      }));
       addChild(c);
       noteArrayGraphics_[s][n] = std::move(c);
     }
@@ -44,7 +47,10 @@ MatrixSequencer::MatrixSequencer() {
     box->graphics().endFill();
     box->setPosition(columnX(s), kLoopRowY);
     box->setAlpha(0);
-    subs_.push_back(box->on(MouseEvent::CLICK, [this, s](Event&) { doLoopPointClick(s); }));
+    subs_.push_back(box->on(MouseEvent::CLICK, [this, s](Event&) {
+      doLoopPointClick(s);
+      dispatch(CHANGE);
+    }));
     addChild(box);
     loopMCArray_.push_back(std::move(box));
   }
@@ -110,6 +116,16 @@ void MatrixSequencer::doLoopPointClick(int step) {
 MatrixSequencer::StepNote MatrixSequencer::stepNote(int step) const {
   if (step < 0 || step >= kSteps) return {};
   return noteArray_[static_cast<std::size_t>(step)];
+}
+
+int MatrixSequencer::stepCell(int step) const {
+  const StepNote n = stepNote(step);
+  return n.octave == octave ? n.note : kTopNote;
+}
+
+void MatrixSequencer::clearNotes() {
+  noteArray_.fill(StepNote{octave, 0});
+  refreshNotes();
 }
 
 NoteCell* MatrixSequencer::cell(int step, int note) const {

@@ -23,10 +23,12 @@ class MatrixSequencer : public KVClip {
  public:
   static constexpr int kSteps = 32;
   static constexpr int kNotes = 13;
-  // Grid origin and cell size, in the sequencer's own units.
-  static constexpr double xO = 10, yO = 50;
+  // Grid origin and cell size, in the sequencer's own units. The step numbers sit above
+  // the grid and the note names to its left.
+  static constexpr double xO = 10, yO = 30;
   static constexpr double noteWidth = NoteCell::kWidth, noteHeight = NoteCell::kHeight;
-  static constexpr double kLoopRowY = 144;
+  // The loop-point row, just under the grid.
+  static constexpr double kLoopRowY = yO + kNotes * noteHeight + 3;
   static constexpr double kPointerWidth = 20, kPointerHeight = 10, kPointerGap = 4;
   // The octave the rows show, and what is added to every offset: both fixed.
   static constexpr int octave = 3;
@@ -40,6 +42,9 @@ class MatrixSequencer : public KVClip {
     int note = 0;
     bool operator==(const StepNote&) const = default;
   };
+
+  // Raised when the user changed the sequence (a press on a cell, a click on a loop box).
+  static constexpr const char* CHANGE = "kv_change";
 
   MatrixSequencer();
   ~MatrixSequencer() override;
@@ -57,6 +62,10 @@ class MatrixSequencer : public KVClip {
   void doNotePress(int step, int note);
 
   StepNote stepNote(int step) const;
+  // The note of a step as its cell index: 0..11, or 12 for the top row.
+  int stepCell(int step) const;
+  // Every step back to the C at the bottom; the loop point stays.
+  void clearNotes();
   // The step the pointer is under.
   int pointerStep() const { return pointerStep_; }
 

@@ -8,7 +8,8 @@ namespace synth {
 
 class NoteCell : public KVClip {
  public:
-  static constexpr double kWidth = 16, kHeight = 7;
+  // Rows are tall enough for a readable note name beside each.
+  static constexpr double kWidth = 16, kHeight = 9;
 
   NoteCell(int step, int note);
 

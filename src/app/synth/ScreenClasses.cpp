@@ -1,7 +1,9 @@
 #include "synth/ScreenClasses.h"
 
+#include "Utils.h"
 #include "objects/PlayButton.h"
 #include "objects/StopButton.h"
+#include "platform/controls/ProgressBar.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "synth/Knob.h"
 #include "platform/core/Ref.h"
@@ -29,6 +31,16 @@ void ScreenClasses::install() {
   if (!lib.factory().hasClass(kStopButton))
     lib.registerClass(kStopButton, [](const PlaceholderSpec& spec) -> Ref<DisplayObject> {
       return make<StopButton>(spec.attr("art", "StopButton"));
+    });
+  if (!lib.factory().hasClass(kProgressBar))
+    lib.registerClass(kProgressBar, [](const PlaceholderSpec& spec) -> Ref<DisplayObject> {
+      auto bar = make<ProgressBar>();
+      if (spec.width > 0 && spec.height > 0) bar->setSize(spec.width, spec.height);
+      // Colours to suit the panel it sits on.
+      if (auto c = spec.attr("track"); !c.empty()) bar->setTrackColor(Utils::colorValue(c));
+      if (auto c = spec.attr("fill"); !c.empty()) bar->setFillColor(Utils::colorValue(c));
+      if (auto c = spec.attr("border"); !c.empty()) bar->setBorderColor(Utils::colorValue(c));
+      return bar;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The classes the Computer Room's screen symbol places by name: its knobs ("synth.Knob")
-// and its play and stop buttons ("objects.PlayButton", "objects.StopButton"). Registered
+// The classes the Computer Room's screen symbol places by name: its knobs ("synth.Knob"),
+// its play and stop buttons ("objects.PlayButton", "objects.StopButton") and the export's
+// progress bar ("platform.ProgressBar", sized to its box). Registered
 // with the symbol library before the screen is made; registering again changes nothing.
 
 namespace synth {
@@ -10,6 +11,7 @@ class ScreenClasses {
   static constexpr const char* kKnob = "synth.Knob";
   static constexpr const char* kPlayButton = "objects.PlayButton";
   static constexpr const char* kStopButton = "objects.StopButton";
+  static constexpr const char* kProgressBar = "platform.ProgressBar";
 
   static void install();
 };

@@ -1,15 +1,22 @@
 #include "synth/Synthesizer.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <numbers>
+#include <ctime>
 
+#include "StoredKeys.h"
+#include "Utils.h"
 #include "objects/PlayButton.h"
 #include "objects/StopButton.h"
+#include "platform/core/ErrorEvent.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProgressEvent.h"
 #include "platform/display/InputEvents.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/system/Browser.h"
+#include "platform/system/Files.h"
+#include "synth/RoomMemory.h"
 #include "synth/ScreenClasses.h"
 #include "platform/core/Ref.h"
 
@@ -18,23 +25,6 @@ using namespace platform;
 namespace synth {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180;
-
-// One sample's advance of a sine at hz, in degrees, reduced to [0, 360): the phases are
-// kept within one turn, so a note's step stays exact however long it plays.
-double phaseStepDegrees(double hz) {
-  return std::fmod(360.0 * hz / Synthesizer::kSampleRate, 360.0);
-}
-// A tone at or above half the sample rate cannot be carried: it would fold back as another
-// pitch, so it is not played.
-bool carried(double hz) {
-  return hz > 0 && hz < Synthesizer::kSampleRate / 2.0;
-}
-double advance(double degrees, double step) {
-  degrees += step;
-  return degrees >= 360 ? degrees - 360 : degrees;
-}
 
 // Half up: 2.5 → 3, −2.5 → −2.
 double roundHalfUp(double v) {
@@ -52,16 +42,6 @@ Ref<T> part(Symbol* screen, const char* name) {
 
 // ---------------------------------------------------------------------------------------
 // The formula
-
-double Synthesizer::pitchSteps(double level) {
-  return roundHalfUp((level - 0.5) * 200) / 100;
-}
-
-double Synthesizer::noteFrequency(double p, int N, double s, double o, int n) {
-  // 440 × 2^(p / N) × 2^(−9 / 12) × 2^((s + n + o × N) / N), as one power of two. The
-  // reference step stays a twelfth of an octave whatever N is.
-  return 440.0 * std::exp2((p + s + n + o * N) / N - 9.0 / 12.0);
-}
 
 std::string Synthesizer::numberText(double v) {
   if (v == 0) return "0";  // also −0
@@ -107,16 +87,27 @@ Synthesizer::Synthesizer() {
   sequencer_ = make<MatrixSequencer>();
   sequencer_->setPosition(kSequencerX, kSequencerY);
   addChild(sequencer_);
+  restoreStored();
 
   btnStop_->setVisible(false);
   subs_.push_back(btnStop_->on(MouseEvent::CLICK, [this](Event&) { doStopClick(); }));
   subs_.push_back(btnPlay_->on(MouseEvent::CLICK, [this](Event&) { doPlayClick(); }));
   subs_.push_back(stepperTempo_->on(NumericStepper::CHANGE, [this](Event&) { setStepLength(); }));
+  // Whatever the user changes is stored at once, so a program that is killed loses nothing.
+  subs_.push_back(sequencer_->on(MatrixSequencer::CHANGE, [this](Event&) { storeSequence(); }));
+  for (Knob* k : {volume_.get(), pitch_.get(), rate_.get(), depth_.get()})
+    subs_.push_back(k->on(Knob::CHANGE, [this, k](Event&) { storeKnob(*k); }));
+  for (NumericStepper* st : {stepperTempo_.get(), stepperOctave_.get(), stepperSemitone_.get(),
+                             stepperSteps_.get(), stepperTimes_.get()})
+    subs_.push_back(st->on(NumericStepper::CHANGE, [this, st](Event&) { storeStepper(*st); }));
+  clearButton_.attach(btnClear_.get(), [this] { doClearClick(); });
+  exportButton_.attach(btnExport_.get(), [this] { doExportClick(); });
 }
 
 Synthesizer::~Synthesizer() {
   // Left without destroy(): the channel must not outlive the one who answers it.
   if (channel_) channel_->stop();
+  if (export_) export_->cancel();
 }
 
 void Synthesizer::findControls() {
@@ -129,17 +120,23 @@ void Synthesizer::findControls() {
   stepperOctave_ = part<NumericStepper>(s, "stepperOctave");
   stepperSemitone_ = part<NumericStepper>(s, "stepperSemitone");
   stepperSteps_ = part<NumericStepper>(s, "stepperSteps");
+  stepperTimes_ = part<NumericStepper>(s, "stepperTimes");
   btnPlay_ = part<DisplayObject>(s, "btnPlay");
   btnStop_ = part<DisplayObject>(s, "btnStop");
   txtFormula_ = part<TextField>(s, "txtFormula");
+  btnClear_ = part<Container>(s, "btnClear");
+  btnExport_ = part<Container>(s, "btnExport");
+  exportProgress_ = part<ProgressBar>(s, "exportProgress");
+  txtExport_ = part<TextField>(s, "txtExport");
 
   // Damaged or missing art must not take the instrument down: whatever is missing is made
-  // here with plain defaults, in a row above the grid.
-  double x = 10;
-  auto place = [this, &x](const char* name, Ref<DisplayObject> o, double w) {
+  // here with plain defaults, in rows above the grid.
+  double x = 10, y = 10;
+  auto place = [this, &x, &y](const char* name, Ref<DisplayObject> o, double w) {
     Log::warn(std::string("Computer Room: the screen has no ") + name + "; using a default");
+    if (x + w > 760) x = 10, y += 70;
     o->setName(name);
-    o->setPosition(x, 10);
+    o->setPosition(x, y);
     x += w + 10;
     addChild(o);
   };
@@ -156,6 +153,19 @@ void Synthesizer::findControls() {
     st->setValue(v);
     place(name, st, NumericStepper::kDefaultWidth);
   };
+  auto button = [&](Ref<Container>& b, const char* name, const char* label) {
+    if (b) return;
+    auto clip = make<KVClip>();
+    clip->graphics().beginFill(0x3a3e45);
+    clip->graphics().drawRect(0, 0, 60, 22);
+    clip->graphics().endFill();
+    auto tf = make<TextField>();
+    tf->setText(label);
+    tf->setPosition(6, 3);
+    clip->addChild(tf);
+    b = clip;
+    place(name, clip, 60);
+  };
   knob(volume_, "volume");
   knob(pitch_, "pitch");
   knob(rate_, "rate");
@@ -164,6 +174,8 @@ void Synthesizer::findControls() {
   stepper(stepperOctave_, "stepperOctave", -3, 3, 0);
   stepper(stepperSemitone_, "stepperSemitone", -24, 24, 0);
   stepper(stepperSteps_, "stepperSteps", 1, 72, 12);
+  stepper(stepperTimes_, "stepperTimes", LoopExport::kMinTimes, LoopExport::kMaxTimes,
+          LoopExport::kStartTimes);
   if (!btnPlay_) {
     btnPlay_ = make<PlayButton>();
     place("btnPlay", btnPlay_, 48);
@@ -174,15 +186,93 @@ void Synthesizer::findControls() {
     btnStop_->setName("btnStop");
     addChild(btnStop_);
   }
-  if (!txtFormula_) {
-    txtFormula_ = make<TextField>();
-    txtFormula_->setWidth(540);
-    txtFormula_->setHeight(20);
-    txtFormula_->setPosition(10, 230);
-    txtFormula_->setName("txtFormula");
-    addChild(txtFormula_);
+  button(btnClear_, "btnClear", "CLEAR");
+  button(btnExport_, "btnExport", "EXPORT");
+  if (!exportProgress_) {
+    exportProgress_ = make<ProgressBar>();
+    place("exportProgress", exportProgress_, ProgressBar::kDefaultWidth);
   }
+  auto field = [&](Ref<TextField>& tf, const char* name, double fx, double fy, double w) {
+    if (tf) return;
+    tf = make<TextField>();
+    tf->setWidth(w);
+    tf->setHeight(20);
+    tf->setPosition(fx, fy);
+    tf->setName(name);
+    addChild(tf);
+  };
+  field(txtFormula_, "txtFormula", 10, 230, 540);
+  field(txtExport_, "txtExport", 560, 230, 190);
   txtFormula_->setText(kFormulaHint);
+  txtExport_->setText("");
+}
+
+// ---------------------------------------------------------------------------------------
+// Stored values
+
+namespace {
+
+struct StoredStepper {
+  NumericStepper* stepper;
+  const char* key;
+};
+
+}  // namespace
+
+void Synthesizer::restoreStored() {
+  // Each control on its own: one damaged value costs that control its setting, no more.
+  if (auto cells = RoomMemory::cells(Utils::getStoredValue(StoredKeys::computerRoomGrid))) {
+    for (int step = 0; step < MatrixSequencer::kSteps; ++step)
+      sequencer_->doNotePress(step, (*cells)[static_cast<std::size_t>(step)]);
+  }
+  if (auto loop = RoomMemory::numberIn(Utils::getStoredValue(StoredKeys::computerRoomLoop), 1,
+                                       MatrixSequencer::kSteps);
+      loop && *loop == std::floor(*loop))
+    sequencer_->doLoopPointClick(static_cast<int>(*loop) - 1);
+  const std::pair<Knob*, const char*> knobs[] = {{volume_.get(), StoredKeys::computerRoomVolume},
+                                                 {pitch_.get(), StoredKeys::computerRoomPitch},
+                                                 {rate_.get(), StoredKeys::computerRoomRate},
+                                                 {depth_.get(), StoredKeys::computerRoomDepth}};
+  for (auto [k, key] : knobs)
+    if (auto v = RoomMemory::numberIn(Utils::getStoredValue(key), 0, 1)) k->setLevel(*v);
+  const std::pair<NumericStepper*, const char*> steppers[] = {
+      {stepperTempo_.get(), StoredKeys::computerRoomTempo},
+      {stepperOctave_.get(), StoredKeys::computerRoomOctave},
+      {stepperSemitone_.get(), StoredKeys::computerRoomSemitone},
+      {stepperSteps_.get(), StoredKeys::computerRoomSteps},
+      {stepperTimes_.get(), StoredKeys::computerRoomExportTimes}};
+  for (auto [st, key] : steppers) {
+    auto v = RoomMemory::numberIn(Utils::getStoredValue(key), st->minimum(), st->maximum());
+    if (!v) continue;
+    // Only a value the stepper can hold (on its grid) counts.
+    const double start = st->value();
+    st->setValue(*v);
+    if (st->value() != *v) st->setValue(start);
+  }
+}
+
+void Synthesizer::storeSequence() {
+  if (!sequencer_) return;
+  Utils::setStoredValue(StoredKeys::computerRoomGrid, RoomMemory::cellsText(*sequencer_));
+  Utils::setStoredValue(StoredKeys::computerRoomLoop,
+                        std::to_string(sequencer_->currentMaxSteps()));
+}
+
+void Synthesizer::storeKnob(const Knob& k) {
+  const char* key = &k == volume_.get()  ? StoredKeys::computerRoomVolume
+                    : &k == pitch_.get() ? StoredKeys::computerRoomPitch
+                    : &k == rate_.get()  ? StoredKeys::computerRoomRate
+                                         : StoredKeys::computerRoomDepth;
+  Utils::setStoredValue(key, RoomMemory::numberText(k.level()));
+}
+
+void Synthesizer::storeStepper(const NumericStepper& st) {
+  const char* key = &st == stepperTempo_.get()      ? StoredKeys::computerRoomTempo
+                    : &st == stepperOctave_.get()   ? StoredKeys::computerRoomOctave
+                    : &st == stepperSemitone_.get() ? StoredKeys::computerRoomSemitone
+                    : &st == stepperSteps_.get()    ? StoredKeys::computerRoomSteps
+                                                    : StoredKeys::computerRoomExportTimes;
+  Utils::setStoredValue(key, RoomMemory::numberText(st.value()));
 }
 
 void Synthesizer::destroy() {
@@ -195,6 +285,10 @@ void Synthesizer::destroy() {
   channel_ = nullptr;
   output_ = nullptr;
   subs_.clear();
+  // An export under way stops and takes its files with it.
+  endExport();
+  clearButton_.detach();
+  exportButton_.detach();
   if (sequencer_) {
     sequencer_->destroy();
     sequencer_ = nullptr;
@@ -202,8 +296,8 @@ void Synthesizer::destroy() {
   for (Knob* k : {volume_.get(), pitch_.get(), rate_.get(), depth_.get()}) k->destroy();
   for (DisplayObject* b : {btnPlay_.get(), btnStop_.get()})
     if (auto* clip = dynamic_cast<KVClip*>(b)) clip->destroy();
-  for (NumericStepper* st :
-       {stepperTempo_.get(), stepperOctave_.get(), stepperSemitone_.get(), stepperSteps_.get()})
+  for (NumericStepper* st : {stepperTempo_.get(), stepperOctave_.get(), stepperSemitone_.get(),
+                             stepperSteps_.get(), stepperTimes_.get()})
     st->dispose();
   KVClip::destroy();
 }
@@ -211,24 +305,40 @@ void Synthesizer::destroy() {
 // ---------------------------------------------------------------------------------------
 // Play and Stop
 
+ToneGenerator::Settings Synthesizer::settings() const {
+  ToneGenerator::Settings s;
+  s.volume = volume_->level();
+  s.pitch = pitch_->level();
+  s.rate = rate_->level();
+  s.depth = depth_->level();
+  s.tempo = stepperTempo_->value();
+  s.octave = stepperOctave_->value();
+  s.semitone = stepperSemitone_->value();
+  s.steps = stepperSteps_->value();
+  if (sequencer_) {
+    for (int i = 0; i < MatrixSequencer::kSteps; ++i) {
+      const MatrixSequencer::StepNote n = sequencer_->stepNote(i);
+      s.notes[static_cast<std::size_t>(i)] =
+          MatrixSequencer::baseOffset + n.octave * 12 + n.note;
+    }
+    s.activeSteps = sequencer_->currentMaxSteps();
+  }
+  return s;
+}
+
 void Synthesizer::doPlayClick() {
   if (disposed()) return;
   btnStop_->setVisible(true);
   btnPlay_->setVisible(false);
   if (auto* b = dynamic_cast<PlayButton*>(btnPlay_.get())) b->doPlay();
-  setStepLength();
-  stepPosition_ = 0;
-  currentStep_ = 0;
-  currentNoteOffset_ = sequencer_->getStepNote(0);
-  fadeStep_ = 1;
-  stopping_ = false;
+  // The grid's pointer goes to step 0, where the sequence starts again.
+  sequencer_->getStepNote(0);
   // A Play while the stream is still asked for turns its fade round; once the stream has
   // ended, a new one rises from silence while the old channel plays out the rest of its
   // fade (it ends by itself), so the two meet without a click.
-  if (channel_ && !streamEnded_) return;
-  fade_ = 0;
-  streamEnded_ = false;
-  channel_ = output_->play();
+  const bool fresh = !channel_ || tone_.ended();
+  tone_.play(settings());
+  if (fresh) channel_ = output_->play();
 }
 
 void Synthesizer::doStopClick() {
@@ -237,24 +347,11 @@ void Synthesizer::doStopClick() {
   btnPlay_->setVisible(true);
   if (auto* b = dynamic_cast<PlayButton*>(btnPlay_.get())) b->doStop();
   // The sound fades out; the stream ends with the fade, and the channel with it.
-  if (channel_ && !streamEnded_) {
-    stopping_ = true;
-    fadeStep_ = -1;
-  }
+  if (channel_) tone_.stop();
 }
 
 void Synthesizer::setStepLength() {
-  const double tempo = stepperTempo_->value();
-  // The stepper keeps the tempo positive; anything else leaves the length as it was.
-  if (!(tempo > 0)) return;
-  stepLength_ = static_cast<int>(60.0 / 2.0 / tempo * kSampleRate);
-}
-
-int Synthesizer::stepsPerOctave() const {
-  const double v = stepperSteps_->value();
-  // A scale needs at least one step per octave.
-  if (!(v >= 1)) return 1;
-  return static_cast<int>(v);
+  tone_.setTempo(stepperTempo_->value());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -262,48 +359,55 @@ int Synthesizer::stepsPerOctave() const {
 
 void Synthesizer::sineWavGenerator(SampleDataEvent& e) {
   // Every control is read once per block: on one thread nothing can change inside it.
-  const int N = stepsPerOctave();
-  const double p = pitchSteps(pitch_->level());
-  const double s = stepperSemitone_->value();
-  const double o = stepperOctave_->value();
-  const double vol = volume_->level();
-  const double modRatio = std::exp2(rate_->level() * modulationSensitivity_ / N);
-  const double mainScale = vol * amplitude_;
-  const double modScale = depth_->level() * depthRange_ * vol;
-  txtFormula_->setText(formulaText(p, N, s, o));
+  const ToneGenerator::Settings s = settings();
+  const int N = s.stepsPerOctave();
+  txtFormula_->setText(formulaText(ToneGenerator::pitchSteps(s.pitch), N, s.semitone, s.octave));
+  const int stepBefore = tone_.currentStep();
+  // A block shorter than a whole one is the stream's last.
+  const int n = tone_.render(s, block_.data(), kBlockFrames);
+  for (int i = 0; i < n; ++i) e.writeFrame(block_[i], block_[i]);
+  // The pointer marks the step being computed.
+  if (tone_.currentStep() != stepBefore && sequencer_) sequencer_->getStepNote(tone_.currentStep());
+}
 
-  // The frequency only changes with the step, so it is worked out again when a step
-  // starts; each sample still uses the note of the step it belongs to.
-  double f = 0, g = 0, fStep = 0, gStep = 0, fScale = 0, gScale = 0;
-  auto note = [&] {
-    f = noteFrequency(p, N, s, o, currentNoteOffset_);
-    g = f * modRatio;
-    fStep = phaseStepDegrees(f);
-    gStep = phaseStepDegrees(g);
-    fScale = carried(f) ? mainScale : 0;
-    gScale = carried(g) ? modScale : 0;
-  };
-  note();
-  for (int i = 0; i < kBlockFrames; ++i) {
-    if (++stepPosition_ > stepLength_) {
-      stepPosition_ = 1;
-      ++currentStep_;
-      currentNoteOffset_ = sequencer_->getStepNote(currentStep_);
-      note();
-    }
-    degrees_ = advance(degrees_, fStep);
-    const double a = std::sin(degrees_ * kDegToRad) * fScale;
-    modulationDegrees_ = advance(modulationDegrees_, gStep);
-    const double b = std::sin(modulationDegrees_ * kDegToRad) * gScale;
-    fade_ = std::clamp(fade_ + fadeStep_, 0, kFadeFrames);
-    const float v = static_cast<float>((a + b) / 2 * fade_ / kFadeFrames);
-    e.writeFrame(v, v);
-    // A block shorter than a whole one is the stream's last.
-    if (stopping_ && fade_ <= 0) {
-      streamEnded_ = true;
-      return;
-    }
-  }
+// ---------------------------------------------------------------------------------------
+// Clear and export
+
+void Synthesizer::doClearClick() {
+  if (disposed() || !sequencer_) return;
+  sequencer_->clearNotes();
+  storeSequence();
+}
+
+void Synthesizer::doExportClick() {
+  if (disposed() || isExporting()) return;
+  endExport();
+  const std::string folder = Files::cacheDir();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  export_ = make<LoopExport>(settings(), static_cast<int>(stepperTimes_->value()), folder,
+                             LoopExport::freeBaseName(folder, local));
+  exportSubs_.push_back(export_->on<ProgressEvent>(
+      ProgressEvent::PROGRESS, [this](ProgressEvent& e) { exportProgress_->setFraction(e.bytesLoaded); }));
+  exportSubs_.push_back(export_->on(Event::COMPLETE, [this](Event&) {
+    txtExport_->setText(kSavedTo + export_->folder());
+    // Showing the folder is a courtesy: the files are saved whether or not it opens.
+    Browser::open(Files::fileUrl(export_->folder()));
+  }));
+  exportSubs_.push_back(export_->on<ErrorEvent>(ErrorEvent::ERROR, [this](ErrorEvent& e) {
+    Log::warn("Computer Room: export failed: " + e.text);
+    txtExport_->setText(kExportFailed + e.text);
+  }));
+  exportProgress_->setFraction(0);
+  txtExport_->setText(kExporting);
+  export_->start();
+}
+
+void Synthesizer::endExport() {
+  exportSubs_.clear();
+  if (export_) export_->cancel();
+  export_ = nullptr;
 }
 
 }  // namespace synth

@@ -4,10 +4,13 @@
 // step takes the next note from the grid. Notes sit on an equal-tempered scale of N steps
 // per octave (any whole N), and the screen shows the frequency formula in use.
 //
-// The screen (layout and art, the four knobs, the four steppers, Play and Stop and the
-// formula text) is the symbol "ComputerRoom"; the grid is added over it at (0, 260).
-// Both oscillators' phases only ever grow, across blocks and across Stop and Play, so a new
-// Play carries on from where the sound stopped without a jump.
+// The screen (layout and art, the four knobs, the four steppers, Play and Stop, the formula
+// text, the grid's Clear and the loop export) is the symbol "ComputerRoom"; the grid is
+// added over it at (0, 260). The sound itself is a ToneGenerator, told the controls'
+// settings with every block; the export renders the same way from a fresh start.
+//
+// The grid, the loop point, the knobs and the steppers are kept in the store whenever the
+// user changes one, and come back when the room is opened again.
 
 #include <cstdint>
 #include <string>
@@ -20,9 +23,13 @@
 #include "platform/controls/NumericStepper.h"
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/controls/ProgressBar.h"
 #include "platform/text/TextField.h"
 #include "synth/Knob.h"
+#include "synth/LoopExport.h"
 #include "synth/MatrixSequencer.h"
+#include "synth/PanelButton.h"
+#include "synth/ToneGenerator.h"
 #include "platform/core/Ref.h"
 
 namespace synth {
@@ -30,17 +37,21 @@ namespace synth {
 class Synthesizer : public KVClip {
  public:
   static constexpr const char* kScreenSymbol = "ComputerRoom";
-  static constexpr int kSampleRate = 44100;
+  static constexpr int kSampleRate = ToneGenerator::kSampleRate;
   static constexpr int kBlockFrames = 2048;
   // Play fades the sound in and Stop fades it out over this many frames (5 ms), so
   // neither press clicks.
-  static constexpr int kFadeFrames = 221;
+  static constexpr int kFadeFrames = ToneGenerator::kFadeFrames;
   static constexpr double kSequencerX = 0, kSequencerY = 260;
   // Start levels of the knobs.
   static constexpr double kStartVolume = 0.1, kStartPitch = 0.5, kStartRate = 0, kStartDepth = 0;
   // Shown in txtFormula until the first block replaces it.
   static constexpr const char* kFormulaHint =
       "Place notes on the grid and press Play: the formula in use shows here.";
+  // The export's status line.
+  static constexpr const char* kExporting = "Exporting\u2026";
+  static constexpr const char* kSavedTo = "Saved to ";
+  static constexpr const char* kExportFailed = "Export failed: ";
 
   Synthesizer();
   ~Synthesizer() override;
@@ -51,13 +62,22 @@ class Synthesizer : public KVClip {
   void setStepLength();
   // Writes one block of 2048 frames in answer to the sound's sample request.
   void sineWavGenerator(platform::SampleDataEvent& e);
+  // Every step of the grid back to its start note; the loop point stays.
+  void doClearClick();
+  // Writes the loop, played as often as the times stepper says, to a WAV and an MP3 file
+  // in the cache folder. Nothing while an export runs.
+  void doExportClick();
+  bool isExporting() const { return export_ && export_->isRunning(); }
+
+  // The controls as the sound reads them.
+  ToneGenerator::Settings settings() const;
 
   // Stops the sound, lets go of the stream, destroys the grid and the screen's controls
   // and leaves the parent.
   void destroy() override;
 
   // Sounding and not fading out after a Stop.
-  bool isPlaying() const { return channel_ && channel_->isPlaying() && !stopping_; }
+  bool isPlaying() const { return channel_ && channel_->isPlaying() && !tone_.stopping(); }
 
   // The controls of the screen.
   Knob* volume() const { return volume_.get(); }
@@ -71,40 +91,25 @@ class Synthesizer : public KVClip {
   platform::DisplayObject* btnPlay() const { return btnPlay_.get(); }
   platform::DisplayObject* btnStop() const { return btnStop_.get(); }
   platform::TextField* txtFormula() const { return txtFormula_.get(); }
+  platform::DisplayObject* btnClear() const { return btnClear_.get(); }
+  platform::DisplayObject* btnExport() const { return btnExport_.get(); }
+  platform::NumericStepper* stepperTimes() const { return stepperTimes_.get(); }
+  platform::ProgressBar* exportProgress() const { return exportProgress_.get(); }
+  platform::TextField* txtExport() const { return txtExport_.get(); }
   MatrixSequencer* sequencer() const { return sequencer_.get(); }
   platform::Symbol* screen() const { return screen_.get(); }
   platform::Sound* outputSound() const { return output_.get(); }
 
-  int stepLength() const { return stepLength_; }
-  int currentStep() const { return currentStep_; }
-
-  // The formula. p is the fine tuning in scale steps (−1..1), N the steps per octave, s the
-  // semitone shift in scale steps, o the octave shift and n the grid's note offset.
-  static double noteFrequency(double p, int N, double s, double o, int n);
-  // The pitch knob's level as p: (level − 0.5) × 200 rounded half up, over 100.
-  static double pitchSteps(double level);
+  int stepLength() const { return tone_.stepLength(); }
+  int currentStep() const { return tone_.currentStep(); }
   // "(A x 2^(-9/12)) x 2^((s + (o x N)) / N)" with A = 440 × 2^(p / N) rounded half up.
   static std::string formulaText(double p, int N, double s, double o);
   // A number as plain decimals; whole numbers without a decimal point.
   static std::string numberText(double v);
 
  private:
-  // Synthesis state.
-  double amplitude_ = 10;
-  double depthRange_ = amplitude_ / 5;
-  double modulationSensitivity_ = 2;
-  double degrees_ = 0;
-  double modulationDegrees_ = 0;
-  int stepLength_ = 0;
-  int stepPosition_ = 0;
-  int currentStep_ = 0;
-  int currentNoteOffset_ = 0;
-  // The fade's level now, in frames of kFadeFrames, and its direction (+1 in, -1 out);
-  // the stream ends when a fade out reaches silence.
-  int fade_ = 0;
-  int fadeStep_ = 0;
-  bool stopping_ = false;
-  bool streamEnded_ = true;
+  ToneGenerator tone_;
+  std::vector<float> block_ = std::vector<float>(kBlockFrames);
 
   platform::Ref<platform::Symbol> screen_;
   platform::Ref<Knob> volume_, pitch_, rate_, depth_;
@@ -112,6 +117,13 @@ class Synthesizer : public KVClip {
       stepperSteps_;
   platform::Ref<platform::DisplayObject> btnPlay_, btnStop_;
   platform::Ref<platform::TextField> txtFormula_;
+  platform::Ref<platform::Container> btnClear_, btnExport_;
+  platform::Ref<platform::NumericStepper> stepperTimes_;
+  platform::Ref<platform::ProgressBar> exportProgress_;
+  platform::Ref<platform::TextField> txtExport_;
+  PanelButton clearButton_, exportButton_;
+  platform::Ref<LoopExport> export_;
+  std::vector<platform::Subscription> exportSubs_;
   platform::Ref<MatrixSequencer> sequencer_;
   platform::Ref<platform::Sound> output_;
   platform::Ref<platform::SoundChannel> channel_;
@@ -119,7 +131,12 @@ class Synthesizer : public KVClip {
   std::vector<platform::Subscription> subs_;
 
   void findControls();
-  int stepsPerOctave() const;
+  // The stored values back onto the controls, each one that reads and fits its range.
+  void restoreStored();
+  void storeSequence();
+  void storeKnob(const Knob& k);
+  void storeStepper(const platform::NumericStepper& st);
+  void endExport();
 };
 
 }  // namespace synth

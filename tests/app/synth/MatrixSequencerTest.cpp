@@ -21,10 +21,12 @@ struct Grid {
   }
   ~Grid() { seq->destroy(); }
   void press(int step, int note) {
-    d.click(MatrixSequencer::columnX(step) + 8, MatrixSequencer::rowY(12 - note) + 3.5);
+    d.click(MatrixSequencer::columnX(step) + 8,
+            MatrixSequencer::rowY(12 - note) + MatrixSequencer::noteHeight / 2);
   }
   void clickLoopBox(int step) {
-    d.click(MatrixSequencer::columnX(step) + 8, MatrixSequencer::kLoopRowY + 3.5);
+    d.click(MatrixSequencer::columnX(step) + 8,
+            MatrixSequencer::kLoopRowY + MatrixSequencer::noteHeight / 2);
   }
   int litCells(int step) const {
     int n = 0;
@@ -42,14 +44,15 @@ TEST(MatrixSequencer, GeometryFollowsTheGroupsOfFour) {
     double x;
   } cols[] = {{0, 26}, {3, 74}, {4, 91}, {7, 139}, {8, 156}, {31, 529}};
   for (const auto& c : cols) EXPECT_EQ(MatrixSequencer::columnX(c.step), c.x) << c.step;
-  EXPECT_EQ(MatrixSequencer::rowY(0), 50);
-  EXPECT_EQ(MatrixSequencer::rowY(12), 134);
+  // Rows of 9 from y 30, the loop-point row 3 under the grid.
+  EXPECT_EQ(MatrixSequencer::rowY(0), 30);
+  EXPECT_EQ(MatrixSequencer::rowY(12), 138);
   Grid g;
   EXPECT_EQ(g.seq->cell(5, 12)->x(), MatrixSequencer::columnX(5));
-  EXPECT_EQ(g.seq->cell(5, 12)->y(), 50) << "the top row is the C above";
-  EXPECT_EQ(g.seq->cell(5, 0)->y(), 134);
-  EXPECT_EQ(g.seq->loopBox(5)->y(), 144);
-  EXPECT_EQ(g.seq->stepPointer()->y(), 155) << "4 below the loop-point row";
+  EXPECT_EQ(g.seq->cell(5, 12)->y(), 30) << "the top row is the C above";
+  EXPECT_EQ(g.seq->cell(5, 0)->y(), 138);
+  EXPECT_EQ(g.seq->loopBox(5)->y(), 150);
+  EXPECT_EQ(g.seq->stepPointer()->y(), 163) << "4 below the loop-point row";
 }
 
 TEST(MatrixSequencer, ANewGridAnswers36AndLoopsOverFourSteps) {
@@ -112,7 +115,7 @@ TEST(MatrixSequencer, CellsBoxesAndPointerShowWhatTheyMean) {
   g.d.advance(20);
   auto centre = [](int step, int note) {
     return std::pair<int, int>(static_cast<int>(MatrixSequencer::columnX(step)) + 8,
-                               static_cast<int>(MatrixSequencer::rowY(12 - note)) + 3);
+                               static_cast<int>(MatrixSequencer::rowY(12 - note)) + 4);
   };
   auto [onX, onY] = centre(1, 7);
   EXPECT_EQ(g.d.rgb(onX, onY), 0xff0000u) << "lit cell: red inside";
@@ -121,21 +124,22 @@ TEST(MatrixSequencer, CellsBoxesAndPointerShowWhatTheyMean) {
   EXPECT_EQ(g.d.rgb(offX, offY), 0x000000u) << "unlit cell: black inside";
   // Its outline runs along the cell's edge (shared with the next one), so it covers half
   // of the pixels on either side.
-  const std::uint32_t edge = g.d.rgb(offX, offY + 4);
+  const std::uint32_t edge = g.d.rgb(offX, offY + 5);
   EXPECT_GT(edge >> 16, 100u) << "with a red outline";
   EXPECT_EQ(edge & 0xffff, 0u);
   // Loop boxes over the white stage: half green for the four active steps, nothing after.
-  const int boxY = 147;
+  const int boxY = static_cast<int>(MatrixSequencer::kLoopRowY) + 4;
   std::uint32_t active = g.d.rgb(static_cast<int>(MatrixSequencer::columnX(3)) + 8, boxY);
   EXPECT_NEAR(static_cast<int>(active >> 16), 128, 2);
   EXPECT_EQ((active >> 8) & 0xff, 0xffu);
   EXPECT_EQ(g.d.rgb(static_cast<int>(MatrixSequencer::columnX(4)) + 8, boxY), 0xffffffu);
   // The pointer: red, under column 0, and moved by the answer for step 6 (step 2).
-  EXPECT_EQ(g.d.rgb(34, 162), 0xff0000u);
+  const int pointerY = static_cast<int>(g.seq->stepPointer()->y()) + 7;
+  EXPECT_EQ(g.d.rgb(34, pointerY), 0xff0000u);
   g.seq->getStepNote(6);
   g.d.advance(20);
-  EXPECT_EQ(g.d.rgb(34, 162), 0xffffffu);
-  EXPECT_EQ(g.d.rgb(static_cast<int>(MatrixSequencer::columnX(2)) + 8, 162), 0xff0000u);
+  EXPECT_EQ(g.d.rgb(34, pointerY), 0xffffffu);
+  EXPECT_EQ(g.d.rgb(static_cast<int>(MatrixSequencer::columnX(2)) + 8, pointerY), 0xff0000u);
 }
 
 TEST(MatrixSequencer, DestroyTakesEveryCellAndBoxAway) {

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/controls/NumericStepper.h"
 #include "platform/core/Log.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/system/Files.h"
 #include "platform/testing/Driver.h"
 #include "synth/Synthesizer.h"
 #include "platform/core/Ref.h"
@@ -78,16 +83,39 @@ inline double nextSine(double a, double b, double dPrev, double dNext) {
   return b * std::cos(dNext) + cosPart * std::sin(dNext);
 }
 
+// A data folder (the store) and a cache folder of its own, gone with it.
+struct Folders {
+  Folders() {
+    platform::Log::setQuiet(true);
+    char tmpl[] = "/tmp/kv-room-XXXXXX";
+    root = mkdtemp(tmpl);
+    platform::Files::setDataDir(root + "/data");
+    platform::Files::setCacheDir(root + "/cache");
+  }
+  ~Folders() {
+    platform::KeyValueStore::closeShared();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::string cache() const { return root + "/cache"; }
+  std::string root;
+};
+
 class Room {
  public:
-  Room() : d(1280, 800) {
-    platform::Log::setQuiet(true);
+  Room() : d(1280, 800) { open(); }
+  ~Room() {
+    if (synth) synth->destroy();
+  }
+  // Home and back: a new room in place of the old one.
+  void reopen() {
+    synth->destroy();
+    open();
+  }
+  void open() {
     synth = platform::make<synth::Synthesizer>();
     d.stage().addChild(synth);
     d.advance(0);
-  }
-  ~Room() {
-    if (synth) synth->destroy();
   }
 
   void play() { d.click(*synth->btnPlay()); }
@@ -114,6 +142,7 @@ class Room {
     return left;
   }
 
+  Folders folders;
   platform::testing::Driver d;
   platform::Ref<synth::Synthesizer> synth;
 };

@@ -76,28 +76,39 @@ TEST(SynthesizerScreen, PitchKnobTurnsTheFormulaAndTheNoteByOneStep) {
   EXPECT_NEAR(estimateHz(down, kFaded, down.size()), formulaHz(35), 1e-3);
 }
 
+// The formula as the screen shows it after a block. The levels between the whole steps
+// tell rounding (half up, of both the knob's step and 440 × 2^(p / N)) from cutting.
 TEST(SynthesizerScreen, FormulaTextTable) {
-  using S = synth::Synthesizer;
   const struct {
     double pitchLevel;
-    int N;
-    double s, o;
+    const char *steps, *semitone, *octave;
     const char* text;
   } cases[] = {
-      {0.5, 12, 0, 0, "(440 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
-      {0.0, 12, 0, 0, "(415 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
-      {1.0, 12, 0, 0, "(466 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
-      {1.0, 1, 0, 0, "(880 x 2^(-9/12)) x 2^((0 + (0 x 1)) / 1)"},
-      {0.0, 72, -24, -3, "(436 x 2^(-9/12)) x 2^((-24 + (-3 x 72)) / 72)"},
-      // Half a step up with one step per octave: 440 × √2; a shift that is not whole.
-      {0.75, 1, 2.5, 0, "(622 x 2^(-9/12)) x 2^((2.5 + (0 x 1)) / 1)"},
+      {0.5, "12", "0", "0", "(440 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
+      {0.0, "12", "0", "0", "(415 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
+      {1.0, "12", "0", "0", "(466 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
+      {1.0, "1", "0", "0", "(880 x 2^(-9/12)) x 2^((0 + (0 x 1)) / 1)"},
+      {0.0, "72", "-24", "-3", "(436 x 2^(-9/12)) x 2^((-24 + (-3 x 72)) / 72)"},
+      // 1.6 hundredths round to 2: 440.51 → 441 (cut: 1 and 440).
+      {0.508, "12", "0", "0", "(441 x 2^(-9/12)) x 2^((0 + (0 x 12)) / 12)"},
+      // 0.6 hundredths round to 1: 441.53 → 442 (cut: 0 and 440).
+      {0.503, "2", "3", "1", "(442 x 2^(-9/12)) x 2^((3 + (1 x 2)) / 2)"},
+      // −1.6 hundredths round to −2: 436.96 → 437 (cut: −1 and 438).
+      {0.492, "2", "0", "0", "(437 x 2^(-9/12)) x 2^((0 + (0 x 2)) / 2)"},
+      {0.9, "2", "-5", "0", "(581 x 2^(-9/12)) x 2^((-5 + (0 x 2)) / 2)"},
+      {0.1, "5", "0", "-2", "(394 x 2^(-9/12)) x 2^((0 + (-2 x 5)) / 5)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(S::formulaText(S::pitchSteps(c.pitchLevel), c.N, c.s, c.o), c.text);
+    SCOPED_TRACE(c.text);
+    Room r;
+    r.synth->pitch()->setLevel(c.pitchLevel);
+    r.type(*r.synth->stepperSteps(), c.steps);
+    r.type(*r.synth->stepperSemitone(), c.semitone);
+    r.type(*r.synth->stepperOctave(), c.octave);
+    r.play();
+    r.pull(2048);
+    EXPECT_EQ(r.synth->txtFormula()->text(), c.text);
   }
-  EXPECT_EQ(S::pitchSteps(0.5), 0);
-  EXPECT_EQ(S::pitchSteps(0.0), -1);
-  EXPECT_EQ(S::pitchSteps(1.0), 1);
 }
 
 // The screen as a person sees it at 1280 × 800, fitted like the hub fits it.
@@ -115,15 +126,19 @@ TEST(SynthesizerScreen, LooksLikeAnInstrument) {
   const std::string png = ::testing::TempDir() + "computer_room_screen.png";
   ASSERT_TRUE(r.d.writePng(png));
   // A lit cell, an unlit one, the active loop boxes and the pointer, on the dark panel.
+  using M = synth::MatrixSequencer;
   auto at = [&](double x, double y) { return r.d.rgb(static_cast<int>(x), static_cast<int>(y)); };
-  const double gx = 0, gy = 260;
-  EXPECT_EQ(at(gx + 34, gy + 50 + 7 * 5 + 3), 0xff0000u) << "step 0 plays G";
-  EXPECT_EQ(at(gx + 34, gy + 50 + 7 * 6 + 3), 0x000000u);
-  EXPECT_EQ(at(gx + 50, gy + 50 + 3), 0xff0000u) << "step 1 plays the C above";
-  const std::uint32_t loop = at(gx + 34, gy + 147);
+  const double gx = s.sequencer()->x(), gy = s.sequencer()->y();
+  const double col0 = gx + M::columnX(0) + 8, col1 = gx + M::columnX(1) + 8;
+  auto row = [&](int r) { return gy + M::rowY(r) + M::noteHeight / 2; };
+  EXPECT_EQ(at(col0, row(5)), 0xff0000u) << "step 0 plays G";
+  EXPECT_EQ(at(col0, row(6)), 0x000000u);
+  EXPECT_EQ(at(col1, row(0)), 0xff0000u) << "step 1 plays the C above";
+  const std::uint32_t loop = at(col0, gy + M::kLoopRowY + M::noteHeight / 2);
   EXPECT_GT((loop >> 8) & 0xff, 100u) << "active loop box is green";
   EXPECT_LT(loop >> 16, 40u);
-  EXPECT_EQ(at(gx + 34, gy + 162), 0xff0000u) << "the pointer under step 0";
+  EXPECT_EQ(at(col0, gy + s.sequencer()->stepPointer()->y() + 7), 0xff0000u)
+      << "the pointer under step 0";
   const std::uint32_t panel = at(300, 250);
   EXPECT_LT(panel & 0xff, 0x40u) << "dark panel";
 }
@@ -211,4 +226,25 @@ TEST(SynthesizerScreen, WithoutItsArtItStillPlays) {
   }
   lib.setFolder(folder);
   std::filesystem::remove_all(empty);
+}
+
+// The room as the hub shows it on a landscape and a portrait screen, for a person to look
+// at; the grid's labels sit beside their rows and columns.
+TEST_F(SynthesizerInHub, GalleryAtBothOrientations) {
+  for (auto [w, h] : {std::pair{1280, 800}, std::pair{800, 1280}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    platform::testing::Driver d(w, h);
+    auto hub = make<HubWithRoom>(d.stage());
+    d.advance(0);
+    d.click(*hub->homeButtons()[0]);
+    d.advance(30);
+    auto* room = dynamic_cast<synth::Synthesizer*>(hub->mcComputerRoom());
+    ASSERT_NE(room, nullptr);
+    room->sequencer()->doNotePress(0, 7);
+    room->sequencer()->doNotePress(1, 12);
+    d.advance(20);
+    EXPECT_TRUE(d.writePng(::testing::TempDir() + "computer_room_gallery_" + std::to_string(w) +
+                           "x" + std::to_string(h) + ".png"));
+    hub->destroy();
+  }
 }
