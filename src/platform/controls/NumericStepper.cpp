@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/Ref.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/KeyCode.h"
 #include "platform/display/Stage.h"
-#include "platform/core/Ref.h"
 
 namespace platform {
 namespace {
@@ -63,6 +63,9 @@ NumericStepper::NumericStepper() {
   field_ = make<TextField>();
   upArrow_ = make<Container>();
   downArrow_ = make<Container>();
+  clampFrame_ = make<Shape>();
+  clampFrame_->setVisible(false);
+  clampFrame_->setMouseEnabled(false);
   field_->setType(TextFieldType::Input);
   field_->setDefaultTextFormat(TextFormat("Lato", kFontSize, kTextColor));
   field_->setRestrict("0-9.,+\\-");
@@ -70,6 +73,7 @@ NumericStepper::NumericStepper() {
   addChild(field_);
   addChild(upArrow_);
   addChild(downArrow_);
+  addChild(clampFrame_);
 
   subs_.push_back(upArrow_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { pressArrow(1); }));
   subs_.push_back(downArrow_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { pressArrow(-1); }));
@@ -92,12 +96,13 @@ NumericStepper::NumericStepper() {
       case KeyCode::Down:
         commitText();
         if (disposed()) return;
-        userSetValue(snap(value_ + (e.keyCode == KeyCode::Up ? stepSize_ : -stepSize_)));
+        userRequest(value_ + (e.keyCode == KeyCode::Up ? stepSize_ : -stepSize_));
         break;
       default:
         break;
     }
   }));
+  subs_.push_back(on<MouseEvent>(MouseEvent::MOUSE_WHEEL, [this](MouseEvent& e) { onWheel(e); }));
   subs_.push_back(on(Event::REMOVED_FROM_STAGE, [this](Event&) { releaseArrow(); }));
   gridChanged();
   layout();
@@ -107,6 +112,7 @@ NumericStepper::~NumericStepper() = default;
 
 void NumericStepper::dispose() {
   releaseArrow();
+  clampEnd_.cancel();
   subs_.clear();
   Container::dispose();
 }
@@ -124,16 +130,29 @@ double NumericStepper::tidy(double v) const {
   return std::round(s) / p + 0.0;
 }
 
+double NumericStepper::lastGridIndex() const {
+  double hi = std::max(minimum_, maximum_);
+  // The last grid point not above the maximum (a little slack for 0.1-type steps).
+  return std::floor((hi - minimum_) / stepSize_ + 1e-9);
+}
+
 double NumericStepper::snap(double v) const {
   if (std::isnan(v)) return value_;
   double hi = std::max(minimum_, maximum_);
   v = std::clamp(v, minimum_, hi);
   double k = std::round((v - minimum_) / stepSize_);
-  // The last grid point not above the maximum (a little slack for 0.1-type steps).
-  double kMax = std::floor((hi - minimum_) / stepSize_ + 1e-9);
+  double kMax = lastGridIndex();
   if (std::isfinite(kMax)) k = std::min(k, kMax);
   k = std::max(k, 0.0);
   return std::clamp(tidy(minimum_ + k * stepSize_), minimum_, hi);
+}
+
+bool NumericStepper::beyondLimits(double v) const {
+  if (std::isnan(v)) return false;
+  if (v < minimum_ || v > std::max(minimum_, maximum_)) return true;
+  // Inside the range, but nearer a grid point past an off-grid maximum than the last one.
+  double kMax = lastGridIndex();
+  return std::isfinite(kMax) && std::round((v - minimum_) / stepSize_) > kMax;
 }
 
 std::string NumericStepper::format(double v) const {
@@ -194,14 +213,41 @@ void NumericStepper::userSetValue(double v) {
   dispatch(CHANGE);
 }
 
+void NumericStepper::userRequest(double v) {
+  if (std::isnan(v)) return;
+  Ref<NumericStepper> keep(this);
+  bool clamped = beyondLimits(v);
+  userSetValue(snap(v));
+  if (clamped && !disposed()) showClamp();
+}
+
 void NumericStepper::commitText() {
   std::string t = field_->text();
   if (t == format(value_)) return;
   double typed = 0;
   if (parseNumber(t, typed))
-    userSetValue(snap(typed));  // shows the value as it was taken
+    userRequest(typed);  // shows the value as it was taken
   else
     showValue();
+}
+
+void NumericStepper::onWheel(MouseEvent& e) {
+  if (e.delta == 0) return;
+  // The stepper under the pointer takes the wheel, so a pane around it does not scroll.
+  e.stopPropagation();
+  // Fractions of a notch (touchpads) add up; turning the other way starts afresh.
+  if ((wheelLines_ > 0 && e.delta < 0) || (wheelLines_ < 0 && e.delta > 0)) wheelLines_ = 0;
+  wheelLines_ += e.delta;
+  int steps = wheelLines_ / kWheelLinesPerStep;
+  wheelLines_ -= steps * kWheelLinesPerStep;
+  if (steps == 0) return;
+  Ref<NumericStepper> keep(this);
+  // Text being typed is taken first, as the arrow keys do.
+  if (field_->focused()) {
+    commitText();
+    if (disposed()) return;
+  }
+  userRequest(value_ + steps * stepSize_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -221,7 +267,7 @@ void NumericStepper::pressArrow(int dir) {
   releaseSub_ = on(MouseEvent::MOUSE_UP, [this](Event&) { releaseArrow(); });
   repeater_.start(*this, [this, dir] {
     Ref<NumericStepper> keep(this);
-    userSetValue(snap(value_ + dir * stepSize_));
+    userRequest(value_ + dir * stepSize_);
   });
 }
 
@@ -259,6 +305,7 @@ double NumericStepper::arrowWidth() const {
 
 void NumericStepper::layout() {
   drawFrame();
+  drawClampFrame();
   double aw = arrowWidth();
   double inner = std::max(0.0, height_ - 2);
   double upH = std::floor(inner / 2);
@@ -297,6 +344,24 @@ void NumericStepper::drawFrame() {
   g.beginFill(kEdge);
   g.drawRect(1 + fw, 1, 1, height_ - 2);
   g.endFill();
+}
+
+// Two pixels deep along the edge of the box, over the field and the arrows, so showing it
+// moves nothing.
+void NumericStepper::drawClampFrame() {
+  Graphics& g = clampFrame_->graphics();
+  g.clear();
+  if (width_ <= 4 || height_ <= 4) return;
+  g.beginFill(kClampColor);
+  g.drawRect(0, 0, width_, height_);
+  g.drawRect(2, 2, width_ - 4, height_ - 4);
+  g.endFill();
+}
+
+void NumericStepper::showClamp() {
+  clampFrame_->setVisible(true);
+  // Held against the limit (an arrow repeating, a wheel turning on) keeps it showing.
+  clampEnd_ = Delay(kClampFlashMs, [this] { clampFrame_->setVisible(false); });
 }
 
 void NumericStepper::drawArrow(Container& arrow, int dir) {

@@ -1,13 +1,21 @@
-// The controls and overlays as a person sees them: one 1280 × 800 picture each, written to
+// The controls and overlays as a person sees them: one 1280 × 800 page each, written to
 // $KV_CONTROLS_GALLERY or else the folder "controls-gallery" next to the test program, for
-// looking at. The checks make sure each picture really shows its control.
+// looking at. Each page is compared with a reviewed picture, reference/NAME.png next to this
+// file, allowing for small anti-aliasing differences. On a mismatch NAME.actual.png and
+// NAME.diff.png (the differing pixels in red over a faint copy of the reference) land in the
+// gallery folder. KV_UPDATE_REFERENCES=1 writes the references instead; look at each one
+// before taking it as the truth (and again when the fonts or the rasteriser change).
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ControlsTestUtil.h"
 #include "objects/Alert.h"
@@ -22,12 +30,14 @@
 #include "objects/NumberSelector.h"
 #include "objects/PolesAnimation.h"
 #include "objects/VerticalSlider.h"
+#include "platform/core/Ref.h"
+#include "platform/display/BitmapData.h"
 #include "ui/ListBox.h"
 #include "ui/ScrollContainer.h"
 #include "ui/UIButton.h"
-#include "platform/core/Ref.h"
 
 using controls_test::ControlsStage;
+using platform::BitmapData;
 using platform::make;
 using platform::Ref;
 
@@ -40,6 +50,60 @@ std::filesystem::path galleryFolder() {
   std::filesystem::path base = n > 0 ? std::filesystem::path(std::string(exe, n)).parent_path()
                                      : std::filesystem::path(::testing::TempDir());
   return base / "controls-gallery";
+}
+
+std::filesystem::path referenceFolder() {
+  return std::filesystem::path(KV_TEST_SOURCE_DIR) / "tests" / "app" / "controls" / "reference";
+}
+
+bool updatingReferences() {
+  const char* env = std::getenv("KV_UPDATE_REFERENCES");
+  return env && *env && std::string(env) != "0";
+}
+
+// A pixel differs when a channel is further off than this. A page matches while at most a
+// small share of its pixels differ, and no tile of it has more than a few: edges drawn by
+// another version of the rasteriser move by a few levels here and there, while a missing or
+// moved part, however small on the page, changes a patch of pixels by a lot.
+constexpr int kChannelTolerance = 24;
+constexpr double kDifferingShare = 0.001;
+constexpr int kTile = 32;
+constexpr int kDifferingPerTile = 48;
+
+int channelDistance(std::uint32_t a, std::uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+  return worst;
+}
+
+struct Comparison {
+  int differing = 0;
+  int worstTile = 0;     // the most differing pixels in one tile
+  Ref<BitmapData> diff;  // the differing pixels in red over a faint copy of the reference
+};
+
+// Both pictures have the same size.
+Comparison compare(const BitmapData& actual, const BitmapData& reference) {
+  Comparison c;
+  const int w = actual.width(), h = actual.height(), across = (w + kTile - 1) / kTile;
+  std::vector<int> tiles(across * ((h + kTile - 1) / kTile));
+  c.diff = make<BitmapData>(w, h, false, 0xffffffff);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t r = reference.getPixel32(x, y);
+      if (channelDistance(actual.getPixel32(x, y), r) > kChannelTolerance) {
+        ++c.differing;
+        int& tile = tiles[(y / kTile) * across + x / kTile];
+        c.worstTile = std::max(c.worstTile, ++tile);
+        c.diff->setPixel32(x, y, 0xffff0000);
+      } else {
+        int grey = (((r >> 16) & 0xff) + ((r >> 8) & 0xff) + (r & 0xff)) / 3;
+        std::uint32_t faint = 255 - (255 - grey) / 4;
+        c.diff->setPixel32(x, y, 0xff000000 | faint << 16 | faint << 8 | faint);
+      }
+    }
+  return c;
 }
 
 const std::string kLorem =
@@ -80,7 +144,9 @@ class Page {
     s.stage().addChild(o);
     return o.get();
   }
-  // Writes the picture and checks that a good share of it is not the plain backdrop.
+
+  // Writes the page, checks that a good share of it is not the plain backdrop, and compares
+  // it with the reviewed picture.
   void shot(const std::string& name) {
     auto folder = galleryFolder();
     std::filesystem::create_directories(folder);
@@ -90,8 +156,46 @@ class Page {
     for (int y = 80; y < 800; y += 8)
       for (int x = 0; x < 1280; x += 8) drawn += s.driver.rgb(x, y) != 0xeef1f4;
     EXPECT_GT(drawn, 100) << name << ": the control should show";
+    matchReference(name, folder);
   }
   ControlsStage s{1280, 800};
+
+ private:
+  void matchReference(const std::string& name, const std::filesystem::path& folder) {
+    Ref<BitmapData> actual = s.driver.backend().render();
+
+    const auto reference = referenceFolder() / (name + ".png");
+    const auto actualPath = folder / (name + ".actual.png");
+    const auto diffPath = folder / (name + ".diff.png");
+    std::filesystem::remove(actualPath);
+    std::filesystem::remove(diffPath);
+    if (updatingReferences()) {
+      std::filesystem::create_directories(referenceFolder());
+      EXPECT_TRUE(actual->writePng(reference.string())) << reference;
+      return;
+    }
+    BitmapData expected(cairo_image_surface_create_from_png(reference.c_str()));
+    if (expected.width() != actual->width() || expected.height() != actual->height()) {
+      actual->writePng(actualPath.string());
+      ADD_FAILURE() << name << ": the picture is " << actual->width() << " × " << actual->height()
+                    << ", the reference " << reference << " is " << expected.width() << " × "
+                    << expected.height()
+                    << " (none yet? run with KV_UPDATE_REFERENCES=1 and look at it); the "
+                       "picture is in "
+                    << actualPath;
+      return;
+    }
+    Comparison c = compare(*actual, expected);
+    const int allowed = int(kDifferingShare * actual->width() * actual->height());
+    if (c.differing > allowed || c.worstTile > kDifferingPerTile) {
+      actual->writePng(actualPath.string());
+      c.diff->writePng(diffPath.string());
+      ADD_FAILURE() << name << ": " << c.differing << " pixels differ from " << reference
+                    << ", up to " << c.worstTile << " in one " << kTile << " × " << kTile
+                    << " tile (at most " << allowed << " and " << kDifferingPerTile << " may); see "
+                    << actualPath << " and " << diffPath;
+    }
+  }
 };
 
 // Something to lie under the overlays, so the dimming shows.

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/controls/NumericStepper.h"
+#include "platform/controls/ScrollPane.h"
+#include "platform/core/Ref.h"
 #include "platform/display/KeyCode.h"
 #include "platform/testing/Driver.h"
-#include "platform/core/Ref.h"
 
 using namespace platform;
 
@@ -38,6 +42,19 @@ struct StepperFixture {
     if (!text.empty()) driver.type(text);
   }
   std::string shown() const { return stepper->textField().text(); }
+  void wheel(int lines) { driver.wheel(40, 31, lines); }
+  // The top and left edges of the frame, where the clamp shows.
+  bool clampShown() {
+    return driver.rgb(60, 20) == NumericStepper::kClampColor &&
+           driver.rgb(21, 31) == NumericStepper::kClampColor;
+  }
+  // The darkest grey inside an arrow: its glyph, dark when it can step, faint when not.
+  int glyphDarkness(int dir) {
+    int lo = 255, y0 = dir > 0 ? 22 : 32;
+    for (int y = y0; y < y0 + 8; ++y)
+      for (int x = 86; x < 97; ++x) lo = std::min(lo, int(driver.rgb(x, y) & 0xff));
+    return lo;
+  }
 };
 }  // namespace
 
@@ -107,25 +124,166 @@ TEST(NumericStepper, TenClicksOfATenthStayExact) {
 
 TEST(NumericStepper, TypedValueIsTakenOnEnterSnappedAndClamped) {
   struct Case {
+    double max, step, start;
     const char* typed;
     double value;
     const char* shown;
     int changes;
+    bool clamp;  // a limit held the typed number back
   } cases[] = {
-      {"7", 7, "7", 1},        {"12", 10, "10", 1}, {"-4", 0, "0", 1}, {"6.6", 6.5, "6.5", 1},
-      {"3,25", 3.5, "3.5", 1}, {" 5 ", 5, "5", 1},  {"2", 2, "2", 0},  {"", 2, "2", 0},
-      {"1.2.3", 2, "2", 0},    {"-", 2, "2", 0},
+      {10, 0.5, 2, "7", 7, "7", 1, false},
+      {10, 0.5, 2, "12", 10, "10", 1, true},
+      {10, 0.5, 2, "-4", 0, "0", 1, true},
+      {10, 0.5, 2, "10.2", 10, "10", 1, true},
+      {10, 0.5, 2, "-0.1", 0, "0", 1, true},
+      {10, 0.5, 2, "10", 10, "10", 1, false},
+      {10, 0.5, 2, "0", 0, "0", 1, false},
+      {10, 0.5, 2, "6.6", 6.5, "6.5", 1, false},
+      {10, 0.5, 2, "3,25", 3.5, "3.5", 1, false},
+      {10, 0.5, 2, " 5 ", 5, "5", 1, false},
+      {10, 0.5, 10, "99999999999999999999", 10, "10", 0, true},  // already at the top
+      {10, 0.5, 2, "2", 2, "2", 0, false},
+      {10, 0.5, 2, "", 2, "2", 0, false},
+      {10, 0.5, 2, "1.2.3", 2, "2", 0, false},
+      {10, 0.5, 2, "-", 2, "2", 0, false},
+      // A maximum off the grid: the top is the last grid point below it.
+      {10, 3, 0, "10", 9, "9", 1, false},
+      {10, 3, 0, "11", 9, "9", 1, true},
+      {10, 3, 9, "14", 9, "9", 0, true},
+      {11, 4, 0, "10.5", 8, "8", 1, true},  // in range, but nearer 12 than 8
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    StepperFixture f(0, 10, 0.5, 2);
+    SCOPED_TRACE(std::string("typed '") + c.typed + "' with step " + std::to_string(c.step));
+    StepperFixture f(0, c.max, c.step, c.start);
     f.typeValue(c.typed);
     EXPECT_EQ(f.changes, 0);  // nothing is taken while typing
     f.driver.key(KeyCode::Enter);
     EXPECT_EQ(f.stepper->value(), c.value);
     EXPECT_EQ(f.shown(), c.shown);
     EXPECT_EQ(f.changes, c.changes);
+    EXPECT_EQ(f.clampShown(), c.clamp);
   }
+}
+
+TEST(NumericStepper, EachNotchOfTheWheelStepsOnceWithinTheLimits) {
+  const int notch = NumericStepper::kWheelLinesPerStep;
+  struct Case {
+    const char* what;
+    double start;
+    std::vector<int> lines;
+    double value;
+    int changes;
+    bool clamp;
+  } cases[] = {
+      {"one notch up", 5, {notch}, 6, 1, false},
+      {"one notch down", 5, {-notch}, 4, 1, false},
+      {"two notches at once", 5, {2 * notch}, 7, 1, false},
+      {"a notch in fractions", 5, std::vector<int>(notch, 1), 6, 1, false},
+      {"turning back drops the fraction", 5, {notch - 1, -(notch - 1)}, 5, 0, false},
+      {"up at the top", 10, {notch}, 10, 0, true},
+      {"down at the bottom", 0, {-notch}, 0, 0, true},
+      {"three notches from one below the top", 9, {3 * notch}, 10, 1, true},
+      {"back down from the top", 10, {notch, -notch}, 9, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepperFixture f(0, 10, 1, c.start);
+    for (int l : c.lines) f.wheel(l);
+    EXPECT_EQ(f.stepper->value(), c.value);
+    EXPECT_EQ(f.shown(), f.stepper->valueText());
+    EXPECT_EQ(f.changes, c.changes);
+    EXPECT_EQ(f.clampShown(), c.clamp);
+  }
+}
+
+TEST(NumericStepper, WheelTakesTypedTextFirstAndLeavesOtherControlsAlone) {
+  StepperFixture f(0, 10, 1, 2);
+  auto neighbour = make<NumericStepper>();
+  neighbour->setValue(5);
+  neighbour->setPosition(150, 20);
+  f.driver.stage().addChild(neighbour);
+  int neighbourChanges = 0;
+  auto sub = neighbour->on(NumericStepper::CHANGE, [&](Event&) { ++neighbourChanges; });
+
+  f.driver.wheel(170, 31, NumericStepper::kWheelLinesPerStep);
+  f.driver.wheel(125, 31, NumericStepper::kWheelLinesPerStep);  // between the two
+  EXPECT_EQ(neighbour->value(), 6);
+  EXPECT_EQ(neighbourChanges, 1);
+  EXPECT_EQ(f.stepper->value(), 2);
+  EXPECT_EQ(f.changes, 0);
+
+  f.typeValue("7");
+  f.wheel(NumericStepper::kWheelLinesPerStep);
+  EXPECT_EQ(f.stepper->value(), 8);
+  EXPECT_EQ(f.changes, 2);
+  EXPECT_EQ(neighbour->value(), 6);
+
+  // A stepper in a scrolled page takes the wheel, even at its limit; the page stays put.
+  auto page = make<Container>();
+  page->graphics().beginFill(0xffffff);
+  page->graphics().drawRect(0, 0, 100, 400);
+  page->graphics().endFill();
+  neighbour->setPosition(10, 10);
+  neighbour->setValue(0);
+  page->addChild(neighbour);
+  auto pane = make<ScrollPane>();
+  pane->setSize(120, 60);
+  pane->setPosition(150, 50);
+  pane->setSource(page);
+  f.driver.stage().addChild(pane);
+  f.driver.wheel(170, 71, -NumericStepper::kWheelLinesPerStep);
+  EXPECT_EQ(neighbour->value(), 0);
+  EXPECT_EQ(pane->verticalScrollPosition(), 0);
+  f.driver.wheel(200, 100, -NumericStepper::kWheelLinesPerStep);  // beside it the page scrolls
+  EXPECT_GT(pane->verticalScrollPosition(), 0);
+}
+
+TEST(NumericStepper, ClampShowsOnTheFrameForASecondOfAppTime) {
+  StepperFixture f(0, 10, 1, 9);
+  const std::uint32_t edge = f.driver.rgb(60, 20);
+  EXPECT_NE(edge, NumericStepper::kClampColor);
+  f.clickUp();  // to 10: the limit was reached, not exceeded
+  EXPECT_FALSE(f.clampShown());
+  f.clickUp();
+  EXPECT_TRUE(f.clampShown());
+  EXPECT_EQ(f.changes, 1);
+  f.driver.advance(NumericStepper::kClampFlashMs - 20);
+  EXPECT_TRUE(f.clampShown());
+  f.driver.advance(40);
+  EXPECT_FALSE(f.clampShown());
+  EXPECT_EQ(f.driver.rgb(60, 20), edge);
+
+  // The arrow keys show it too; held against the limit it stays until a second after.
+  f.driver.key(KeyCode::Up);
+  EXPECT_TRUE(f.clampShown());
+  f.driver.advance(2 * NumericStepper::kClampFlashMs);
+  EXPECT_FALSE(f.clampShown());
+  f.pressUp();
+  f.driver.advance(3 * NumericStepper::kClampFlashMs);
+  EXPECT_TRUE(f.clampShown());
+  f.driver.release();
+  f.driver.advance(NumericStepper::kClampFlashMs + 20);
+  EXPECT_FALSE(f.clampShown());
+  EXPECT_EQ(f.stepper->value(), 10);
+  EXPECT_EQ(f.changes, 1);
+}
+
+TEST(NumericStepper, AnArrowThatCannotGoFurtherIsDimmed) {
+  StepperFixture f(0, 10, 1, 5);
+  const int dark = f.glyphDarkness(1), faint = 0x90;
+  EXPECT_LT(dark, 0x70);
+  EXPECT_LT(f.glyphDarkness(-1), 0x70);
+  f.wheel(5 * NumericStepper::kWheelLinesPerStep);
+  EXPECT_GT(f.glyphDarkness(1), faint);
+  EXPECT_EQ(f.glyphDarkness(-1), dark);
+  f.stepper->setValue(0);  // from code as well
+  EXPECT_EQ(f.glyphDarkness(1), dark);
+  EXPECT_GT(f.glyphDarkness(-1), faint);
+  // It stays dimmed once the clamp's frame has gone, and while it is pressed.
+  f.driver.advance(2 * NumericStepper::kClampFlashMs);
+  f.driver.press(20 + 80 - 6, 20 + 17);
+  EXPECT_GT(f.glyphDarkness(-1), faint);
+  f.driver.release();
 }
 
 TEST(NumericStepper, TypedValueIsTakenWhenTheFieldLosesFocus) {
