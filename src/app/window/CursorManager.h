@@ -11,6 +11,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Subscription.h"
+#include "platform/core/WeakRef.h"
 #include "platform/display/Container.h"
 #include "platform/display/DisplayObject.h"
 
@@ -29,7 +30,9 @@ class CursorManager {
   // Creates the four arrows hidden and transparent to the pointer on top of the holder's
   // children and starts the tick. Again after destroy() starts afresh.
   void init(platform::Container& holder);
-  bool initialised() const { return holder_ != nullptr; }
+  bool initialised() const { return !holder_.expired(); }
+  // The holder the arrows are drawn in (null before init, after destroy or once it is gone).
+  platform::Container* holder() const { return holder_.get(); }
   // Stops the tick, removes the arrows, drops the registry and shows the system pointer.
   void destroy();
 
@@ -63,8 +66,13 @@ class CursorManager {
     Win* win;
     int code;
   };
+  Entry* find(const Win& win);
+  const Entry* find(const Win& win) const;
+  void showSystemPointer(bool show);
+
   std::vector<Entry> windows_;
-  platform::Container* holder_ = nullptr;
+  // Weak: the holder belongs to the screen that made it and may end before the runtime.
+  platform::WeakRef<platform::Container> holder_;
   platform::Ref<platform::DisplayObject> va_, ha_, sa_, bsa_;
   bool resizing_ = false;
   int resizingCursor_ = 0;

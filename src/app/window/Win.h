@@ -16,6 +16,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
+#include "platform/text/TextField.h"
 #include "window/WinContent.h"
 #include "window/WindowOwner.h"
 
@@ -23,6 +24,7 @@ namespace window {
 
 class Application;
 class ScrollBars;
+class XPwinBtn;
 
 class Win : public KVClip {
  public:
@@ -109,6 +111,14 @@ class Win : public KVClip {
   // The layer content is placed in, and its clip.
   platform::Container* inside() const;
   platform::DisplayObject* contentMask() const;
+  // The skin's pieces: "backgroundFill", "borderTop", "borderRight", "borderBottom",
+  // "borderLeft", "titleBar", "winBtns" (null for another name).
+  platform::Symbol* piece(const std::string& name) const;
+  XPwinBtn* closeBtn() const { return closeBtn_.get(); }
+  platform::DisplayObject* dropDownMenu() const { return menu_.get(); }
+  platform::DisplayObject* toolbar() const { return toolbar_.get(); }
+  // Whether a scroll slider is being dragged by the pointer.
+  bool draggingSlider(bool vertical) const { return vertical ? vSliderDrag_ : hSliderDrag_; }
 
  private:
   std::string winName_;
@@ -119,11 +129,44 @@ class Win : public KVClip {
   int isActive_ = 1;
   int cursor_ = 0;
   bool dragging_ = false, resizingWin_ = false;
+  int resizingCursor_ = 0;
+  double grabX_ = 0, grabY_ = 0;
+  bool overTop_ = false, overRight_ = false, overBottom_ = false, overLeft_ = false;
+  bool vSliderDrag_ = false, hSliderDrag_ = false;
+  double vGrab_ = 0, hGrab_ = 0;
+  bool listening_ = true;
   WindowOwner* owner_ = nullptr;
   Application* application_ = nullptr;
   platform::Ref<platform::DisplayObject> content_;
   platform::Ref<ScrollBars> scrollBars_;
+
+  // The pieces, bottom to top.
+  platform::Ref<platform::Symbol> backgroundFill_;
+  platform::Ref<KVClip> contentHolder_, inside_, contentMask_;
+  platform::Ref<platform::Symbol> titleBar_, winBtns_;
+  platform::Ref<platform::Symbol> borderTop_, borderRight_, borderBottom_, borderLeft_;
+  platform::Ref<XPwinBtn> closeBtn_;
+  platform::TextField* txtTitle_ = nullptr;
+  platform::Ref<platform::DisplayObject> menu_, toolbar_;
+  platform::Ref<KVClip> menuMask_, toolbarMask_;
+
   std::vector<platform::Subscription> subs_;
+  platform::Subscription closeSub_, tickSub_, stageUpSub_;
+  std::vector<platform::Subscription> widthBorderSubs_, heightBorderSubs_;
+
+  void applySkin(const std::string& type);
+  bool isXp() const { return windowType_ == "xp"; }
+  void bindBorder(platform::Symbol* border, bool& flag, std::vector<platform::Subscription>& into);
+  void stopListening();
+  void myOnMouseDown();
+  void clickTitle();
+  void myOnMouseUp();
+  void myOnEnterFrame();
+  void endResize();
+  void pressSlider(bool vertical);
+  void dragSlider(bool vertical);
+  void placeInSlot(platform::Ref<platform::DisplayObject>& slot, platform::Ref<KVClip>& mask,
+                   platform::Ref<platform::DisplayObject> object);
 };
 
 }  // namespace window
