@@ -1,7 +1,6 @@
 #include "ProgramOptions.h"
 
-#include "ServerSettings.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -88,9 +87,19 @@ ProgramOptions ProgramOptions::parse(const std::vector<std::string>& args) {
       flag();
       o.headless = true;
     } else if (name == "--size") {
-      if (auto v = value("a size (WxH)"); v && !parseSize(*v, o.width, o.height))
+      if (auto v = value("a size (WxH)"); v && !parseSize(*v, o.width, o.height)) {
         fail("--size wants WxH with whole numbers from 1 to " + std::to_string(kMaxSide) +
              ", not \"" + *v + "\"");
+      } else if (v && (o.width < kMinWidth || o.height < kMinHeight)) {
+        // Smaller, the texts become too small to read: each side is raised to the least.
+        o.width = std::max(o.width, kMinWidth);
+        o.height = std::max(o.height, kMinHeight);
+        o.note = "--size " + *v + " is smaller than " + std::to_string(kMinWidth) + "x" +
+                 std::to_string(kMinHeight) + "; using " + std::to_string(o.width) + "x" +
+                 std::to_string(o.height);
+      } else if (v) {
+        o.note.clear();  // the last --size counts
+      }
     } else if (name == "--run-ms") {
       double ms = 0;
       if (auto v = value("a time in milliseconds"); v) {
@@ -142,7 +151,10 @@ ProgramOptions ProgramOptions::parse(const std::vector<std::string>& args) {
 
 std::string ProgramOptions::usage() {
   return "Usage: kelvor [options]\n"
-         "  --size WxH          window or headless stage size (default 1280x800)\n"
+         "  --size WxH          window or headless stage size (default 1280x800; at least\n"
+         "                      " +
+         std::to_string(kMinWidth) + "x" + std::to_string(kMinHeight) +
+         ", so that every text stays readable)\n"
          "  --fullscreen        start full screen\n"
          "  --headless          run without a window on a virtual clock\n"
          "  --run-ms MS         headless: run that much virtual time, then exit 0\n"
@@ -151,7 +163,8 @@ std::string ProgramOptions::usage() {
          "  --audio-out PATH    headless: write everything played to a WAV file\n"
          "  --data-dir DIR      where stored values and the key file live\n"
          "  --cache-dir DIR     where recordings and downloaded songs live\n"
-         "  --server URL        the web server (default $KELVOR_SERVER_URL, else one started inside kelvor)\n"
+         "  --server URL        the web server (default $KELVOR_SERVER_URL, else one started "
+         "inside kelvor)\n"
          "  --website URL       the address the home screen's web site button opens\n"
          "  --brivvle-url URL   the address the home screen's Brivvle button opens\n"
          "  --help              this text\n";

@@ -15,6 +15,8 @@ class ProgramOptions {
 
   bool ok = true;
   std::string error;
+  // Said on the error stream but no error: a --size below the smallest one was raised.
+  std::string note;
   bool help = false;
 
   int width = 1280;  // window (screen units) or headless stage (pixels)
@@ -33,4 +35,11 @@ class ProgramOptions {
   std::string brivvleURL;
 
   static constexpr int kMaxSide = 16384;
+  // The smallest window or stage. Texts are sized from the shorter side, and below this
+  // the smallest ones (the Computer Room's steppers, the home cards' labels) fall under
+  // kReadableTextPx. Square, so that it holds in portrait and in landscape; a smaller
+  // --size is raised to it, with a note.
+  static constexpr int kMinWidth = 660;
+  static constexpr int kMinHeight = 660;
+  static constexpr double kReadableTextPx = 11;
 };

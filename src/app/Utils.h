@@ -1,5 +1,6 @@
 #pragma once
-// The app's static helpers: the scaling rule (everything is sized from the stage height),
+// The app's static helpers: the scaling rule (everything is sized from the stage's shorter
+// side, which is its height in landscape),
 // device services, text fields and markup, fitting and colouring display objects, sound
 // channel shortcuts and small text and list operations.
 
@@ -32,7 +33,9 @@ class KVClip;
 
 class Utils {
  public:
-  // Stage height ÷ 800, set once by the hub at start-up.
+  // Sizes in code are meant for a landscape stage this many pixels high.
+  static constexpr double kDesignSide = 800;
+  // scaleForStage() of the stage, set once by the hub at start-up.
   static inline double scaleMultiplier = 1;
   // 1 while the hub starts, 0.5 afterwards (set by the device root).
   static inline double FontSizeScaleMultiplier = 1;
@@ -43,6 +46,12 @@ class Utils {
   // n × FontSizeScaleMultiplier × scaleMultiplier², rounded half up.
   static int fontSizeConversion(double n);
   static double scaleMultiply(double x) { return x * scaleMultiplier; }
+  // The scale for a stage: its shorter side ÷ kDesignSide. A landscape stage is sized from
+  // its height; a portrait one from its width, so that turning a tablet keeps every size
+  // (taken from the height, a portrait stage would get a bar and texts 1.6 times too big).
+  static double scaleForStage(double width, double height) {
+    return std::min(width, height) / kDesignSide;
+  }
 
   // ---- Device services (the active UtilsAirBase)
   static std::string getStoredValue(const std::string& key);

@@ -58,6 +58,9 @@ int runWindow(const ProgramOptions& o) {
   bo.width = o.width;
   bo.height = o.height;
   bo.fullScreen = o.fullScreen;
+  // The user cannot drag the window below the size at which the texts stay readable.
+  bo.minWidth = ProgramOptions::kMinWidth;
+  bo.minHeight = ProgramOptions::kMinHeight;
   platform::SdlBackend backend(bo);
   if (!backend.open()) {
     std::cerr << "kelvor: " << backend.error() << "\n"
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
     std::cerr << "kelvor: " << o.error << "\n" << ProgramOptions::usage();
     return 2;
   }
+  if (!o.note.empty()) std::cerr << "kelvor: " << o.note << "\n";
   if (!o.dataDir.empty()) platform::Files::setDataDir(o.dataDir);
   if (!o.cacheDir.empty()) platform::Files::setCacheDir(o.cacheDir);
   // After the data folder: the embedded server keeps its accounts and uploads there.

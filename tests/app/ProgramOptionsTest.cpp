@@ -88,3 +88,41 @@ TEST(ProgramOptions, UsageNamesEveryOption) {
         "--data-dir", "--cache-dir", "--website", "--brivvle-url", "--help"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
+
+TEST(ProgramOptions, ASizeBelowTheSmallestIsRaisedToItWithANote) {
+  const int m = ProgramOptions::kMinWidth, n = ProgramOptions::kMinHeight;
+  const std::string least = std::to_string(m) + "x" + std::to_string(n);
+  struct Case {
+    std::string size;
+    int width, height;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"1x1", m, n, true},
+      {"1280x" + std::to_string(n - 1), 1280, n, true},  // one side short
+      {std::to_string(m - 1) + "x1280", m, 1280, true},
+      {least, m, n, false},  // exactly the smallest
+      {"1280x800", 1280, 800, false},
+      {"800x1280", 800, 1280, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ProgramOptions o = ProgramOptions::parse(Args{"--headless", "--size", c.size});
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+    if (c.noted) {
+      // One line naming what was asked for and the size used.
+      EXPECT_NE(o.note.find(c.size), std::string::npos) << o.note;
+      EXPECT_NE(o.note.find("using " + std::to_string(c.width) + "x" + std::to_string(c.height)),
+                std::string::npos)
+          << o.note;
+      EXPECT_EQ(o.note.find('\n'), std::string::npos);
+    } else {
+      EXPECT_EQ(o.note, "");
+    }
+  }
+  EXPECT_NE(ProgramOptions::usage().find("at least\n                      " + least),
+            std::string::npos)
+      << ProgramOptions::usage();
+}

@@ -32,6 +32,18 @@ for size in 1280x800 1920x1080 800x1280; do
   fi
 done
 
+# Below the smallest size the stage is raised to it, and the program says so.
+small="$OUT/home-1x1.png"
+env -u DISPLAY "$KELVOR" --headless --size 1x1 --run-ms 100 --screenshot "$small" \
+  --data-dir "$OUT/data" --cache-dir "$OUT/cache" 2>"$OUT/kelvor-1x1.log" ||
+  { echo "FAIL: --size 1x1 exit status $?"; cat "$OUT/kelvor-1x1.log"; exit 1; }
+least=$("$KELVOR" --help | sed -n 's/.*at least.*//; s/^ *\([0-9]*x[0-9]*\),.*/\1/p' | head -n 1)
+[ -n "$least" ] || { echo "FAIL: --help names no smallest size"; exit 1; }
+got=$(convert "$small" -format '%wx%h' info:)
+[ "$got" = "$least" ] || { echo "FAIL: --size 1x1 gave a $got stage, not $least"; exit 1; }
+grep -q "using $least" "$OUT/kelvor-1x1.log" ||
+  { echo "FAIL: no word about the raised size:"; cat "$OUT/kelvor-1x1.log"; exit 1; }
+
 "$KELVOR" --headless --size 12x >/dev/null 2>&1
 status=$?
 [ $status -eq 2 ] || { echo "FAIL: a bad --size gave status $status, not 2"; exit 1; }

@@ -30,9 +30,11 @@ STAGE_COLOR=FFFFFF
 
 # The first start shows the privacy notice over everything, with the stage dimmed; its OK
 # button is centred below the text. privacy_ok WIDTH HEIGHT → "x y" of OK in stage pixels
-# (measured from the notice's layout, which scales with the stage height).
+# (measured from the notice's layout at 1280x800; sizes scale with the stage's shorter
+# side, positions with the stage).
 privacy_ok() {
-  awk -v w="$1" -v h="$2" 'BEGIN { s = h / 800; printf "%d %d\n", w / 2 + 13 * s, 598 * s }'
+  awk -v w="$1" -v h="$2" 'BEGIN {
+    s = (w < h ? w : h) / 800; printf "%d %d\n", w / 2 + 13 * s, 598 * h / 800 }'
 }
 # The bar's colour under the notice's backdrop.
 DIMMED_BAR_COLOR=333333

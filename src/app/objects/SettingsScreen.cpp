@@ -6,9 +6,10 @@
 #include "Utils.h"
 #include "assets/KVEvent.h"
 #include "objects/Tracer.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/text/TextField.h"
 
 using namespace platform;
 
@@ -71,6 +72,14 @@ SettingsScreen::SettingsScreen() {
 
 SettingsScreen::~SettingsScreen() = default;
 
+double SettingsScreen::visibleLeft(const DisplayObject& part) {
+  // A plain text starts after its field's gutter; a bordered field and a button show
+  // their drawing (a button's raised face stands out to the left of it, more while up).
+  if (auto* tf = dynamic_cast<const TextField*>(&part); tf && !tf->border())
+    return TextField::kGutter;
+  return part.getBounds(&part).x;
+}
+
 Stage* SettingsScreen::homeStage() const {
   return Stage::current();
 }
@@ -114,8 +123,12 @@ void SettingsScreen::addOnOffSetting(const std::string& key, const std::string& 
   else
     row.button->turnOff();
   holder_->addChild(row.button);
-  // The toggle has flipped already when its click arrives.
-  subs_.push_back(row.button->on(KVEvent::CLICK, [this](Event&) { storeSwitches(); }));
+  // The toggle has flipped already when its click arrives. Its face moves as it goes down
+  // or up, so the row is placed again to keep the face on the margin.
+  subs_.push_back(row.button->on(KVEvent::CLICK, [this](Event&) {
+    storeSwitches();
+    resize();
+  }));
   if (!description.empty()) {
     row.description = makeDescription(description);
     holder_->addChild(row.description);
@@ -231,7 +244,16 @@ void SettingsScreen::resize() {
   const double rightKeep = kMargin + btnClose_->width() + kMargin;
   double y = kGap;
   for (Row& r : rows_) {
+    // The parts follow each other from the margin; the first one is shifted so that what it
+    // shows (a button's face, a field's border, a text's first letter) starts on the
+    // margin, the same in every row and whether a switch is on or off.
     double x = kMargin;
+    bool first = true;
+    auto place = [&](DisplayObject& part, double at, double atY) {
+      part.setX(first ? at - visibleLeft(part) : at);
+      part.setY(atY);
+      first = false;
+    };
     double rowHeight = 0;
     if (r.mc) {
       r.mc->setY(y);
@@ -239,14 +261,12 @@ void SettingsScreen::resize() {
       rowHeight += r.mc->height();
     }
     if (r.button) {
-      r.button->setX(x);
-      r.button->setY(y);
+      place(*r.button, x, y);
       x += r.button->width() + kMargin;
       rowHeight += r.button->height();
     }
     if (r.inputText) {
-      r.inputText->setX(x);
-      r.inputText->setY(y);
+      place(*r.inputText, x, y);
       x += r.inputText->width() + kMargin;
       rowHeight += r.inputText->height();
     }
@@ -258,11 +278,11 @@ void SettingsScreen::resize() {
       if (w < kMinDescriptionEms * fontSize && x > kMargin) {
         // No room beside the controls: below them, across the row.
         x = kMargin;
+        first = true;
         w = W - x - rightKeep;
         dy = y + rowHeight + kGap / 2;
       }
-      r.description->setX(x);
-      r.description->setY(dy);
+      place(*r.description, x, dy);
       r.description->setWidth(std::max(1.0, w));
       rowHeight = std::max(rowHeight, dy - y + r.description->height());
     }

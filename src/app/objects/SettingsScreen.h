@@ -17,10 +17,11 @@
 #include "objects/KVClip.h"
 #include "objects/KVTextField.h"
 #include "objects/SettingsRecord.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Subscription.h"
+#include "platform/display/DisplayObject.h"
 #include "ui/ScrollContainer.h"
 #include "ui/UIButton.h"
-#include "platform/core/Ref.h"
 
 namespace platform {
 class Stage;
@@ -120,5 +121,7 @@ class SettingsScreen : public KVClip {
   platform::Ref<KVButton> makeRowButton(const std::string& label);
   platform::Ref<KVTextField> makeDescription(const std::string& markup);
   void storeSwitches();
+  // How far right of its x a row part shows its left edge.
+  static double visibleLeft(const platform::DisplayObject& part);
   platform::Stage* homeStage() const;
 };

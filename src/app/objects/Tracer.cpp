@@ -8,11 +8,13 @@
 #include "objects/KVTextField.h"
 #include "platform/controls/ScrollPane.h"
 #include "platform/core/AppLoop.h"
+#include "platform/core/Event.h"
 #include "platform/core/Log.h"
-#include "platform/display/InputEvents.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/InputEvents.h"
+#include "platform/display/Rect.h"
+#include "platform/display/Stage.h"
 
 using namespace platform;
 
@@ -102,6 +104,7 @@ void Tracer::destroyInstance() {
   slot->console = nullptr;
   t->endGestures();
   t->subs_.clear();
+  t->stageResize_.reset();
   if (t->parent()) t->parent()->removeChild(t.get());
 }
 
@@ -206,6 +209,8 @@ void Tracer::build() {
   subs_.push_back(btnClear_->on(MouseEvent::CLICK, [this](Event&) { doClearPress(); }));
   subs_.push_back(titleBar_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { doTitlePress(); }));
   subs_.push_back(resizeHandle_->on(MouseEvent::MOUSE_DOWN, [this](Event&) { doResizePress(); }));
+  // A window made smaller must not leave the console out of reach.
+  if (Stage* s = homeStage()) stageResize_ = s->on(Event::RESIZE, [this](Event&) { keepInside(); });
 
   layout();
 }
@@ -376,6 +381,23 @@ void Tracer::show() {
   holder_->setVisible(true);
   if (Stage* s = homeStage()) s->addChild(Ref<DisplayObject>(this));
   if (viewStale_) rebuildView();
+  keepInside();
+}
+
+void Tracer::keepInside() {
+  Stage* s = stage();
+  if (!s || !parent()) return;
+  const Rect bar = titleBar_->getBounds(s);
+  const double w = s->stageWidth(), h = s->stageHeight();
+  double dx = 0, dy = 0;
+  if (bar.right() > w) dx = w - bar.right();
+  if (bar.x + dx < 0) dx = -bar.x;
+  if (bar.bottom() > h) dy = h - bar.bottom();
+  if (bar.y + dy < 0) dy = -bar.y;
+  if (dx == 0 && dy == 0) return;
+  const Point at = parent()->localToGlobal({x(), y()});
+  const Point to = parent()->globalToLocal({at.x + dx, at.y + dy});
+  setPosition(to.x, to.y);
 }
 
 void Tracer::unhide() {
@@ -433,6 +455,7 @@ void Tracer::doTitlePress() {
     Point p =
         parent() ? parent()->globalToLocal({me.stageX, me.stageY}) : Point{me.stageX, me.stageY};
     setPosition(p.x - dragOffsetX_, p.y - dragOffsetY_);
+    keepInside();
   });
   gestureUp_ = titleBar_->on(MouseEvent::MOUSE_UP, [this](Event&) { doRelease(); });
 }

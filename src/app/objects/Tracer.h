@@ -7,7 +7,9 @@
 // also while it is hidden. "Show Debugger" on the settings screen shows it on top of the
 // stage. It is dragged by its title bar, collapsed to the title bar by the minimize button
 // or a double press on the bar, resized by its corner handle (never below 100 × 50),
-// paused (lines written meanwhile are lost to it), cleared and closed.
+// paused (lines written meanwhile are lost to it), cleared and closed. Its title bar never
+// leaves the stage: a drag stops at the edges, a smaller window pulls it back in, and
+// show() brings it back into view.
 //
 // Its parts are drawn in unscaled units inside a holder scaled by the app's scale factor
 // taken when the console is made.
@@ -51,7 +53,8 @@ class Tracer : public platform::Container {
   // Writes the line to the developer log and, unless paused, on top of the log text.
   // Never fails.
   void doTrace(const std::string& line);
-  // Visible with its content, on top of the stage (above overlays).
+  // Visible with its content, on top of the stage (above overlays), its title bar on the
+  // stage.
   void show();
   // Visible with its content, where it is.
   void unhide();
@@ -119,6 +122,7 @@ class Tracer : public platform::Container {
   std::vector<platform::Subscription> subs_;
   // Only while a gesture runs.
   platform::Subscription gestureMove_, gestureUp_;
+  platform::Subscription stageResize_;
 
   void build();
   void layout();
@@ -143,4 +147,7 @@ class Tracer : public platform::Container {
   void doResizeMove();
   void doRelease();
   void endGestures();
+  // Moves the console so that its title bar lies on the stage (its left end first when the
+  // bar is wider than the stage).
+  void keepInside();
 };

@@ -1,6 +1,7 @@
 // Start-up of the app: scale, fonts, the top bar, the home screen's fit and the console's
 // greeting, as a person sees them on stages of different shapes.
 
+#include <map>
 #include <string>
 
 #include "HubFixture.h"
@@ -12,14 +13,16 @@
 using hub_test::HubTest;
 using hub_test::Started;
 
-TEST_F(HubTest, ScaleIsTakenOnceFromTheStageHeightAndFontsHalveAfterStartUp) {
+TEST_F(HubTest, ScaleIsTakenOnceFromTheShorterSideAndFontsHalveAfterStartUp) {
   struct Case {
     int width, height;
     double scale;
     int titleSize;  // built during start-up
     int laterSize;  // size 25 asked for once the app runs
   };
-  for (Case c : {Case{1280, 800, 1.0, 25, 13}, Case{1920, 1080, 1.35, 46, 23}}) {
+  // A portrait stage takes the sizes of the landscape one it turns into.
+  for (Case c : {Case{1280, 800, 1.0, 25, 13}, Case{1920, 1080, 1.35, 46, 23},
+                 Case{800, 1280, 1.0, 25, 13}, Case{1080, 1600, 1.35, 46, 23}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     Started app(c.width, c.height);
     EXPECT_EQ(Utils::scaleMultiplier, c.scale);
@@ -35,15 +38,21 @@ TEST_F(HubTest, ScaleIsTakenOnceFromTheStageHeightAndFontsHalveAfterStartUp) {
 }
 
 TEST_F(HubTest, TopBarFollowsTheHomeButtonAndSpansTheStage) {
-  int previousBar = 0;
-  for (auto [w, h] : {std::pair{1280, 800}, {1920, 1080}, {800, 1280}}) {
+  int landscapeBar = 0;
+  std::map<int, int> barOfShortSide;
+  for (auto [w, h] : {std::pair{1280, 800}, {1920, 1080}, {800, 1280}, {1080, 1920}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Started app(w, h);
     auto* hub = app.hub;
     const int bar = kvApp::DocClass::topNavHeight;
     EXPECT_EQ(bar, static_cast<int>(hub->btnHome()->height()) + 20);
-    EXPECT_GT(bar, previousBar) << "a taller stage has larger buttons and a taller bar";
-    previousBar = bar;
+    if (w > h) {
+      EXPECT_GT(bar, landscapeBar) << "a taller stage has larger buttons and a taller bar";
+      landscapeBar = bar;
+      barOfShortSide[h] = bar;
+    } else {
+      EXPECT_EQ(bar, barOfShortSide[w]) << "turned to portrait, the bar keeps its height";
+    }
 
     EXPECT_DOUBLE_EQ(hub->mcTopNavBackground()->height(), bar);
     EXPECT_DOUBLE_EQ(hub->mcTopNavBackground()->width(), w);
@@ -129,4 +138,46 @@ TEST_F(HubTest, ConsoleGreetsNewestFirstAndStaysHiddenInTheHub) {
   EXPECT_EQ(console.logText(), "Kelvor v" + Utils::appVersion() + "\nhello kv app user!!\n");
   EXPECT_EQ(console.parent(), app.hub);
   EXPECT_FALSE(console.visible());
+}
+
+TEST_F(HubTest, TheBarTitleShrinksThenIsCutToEndLeftOfTheButtons) {
+  auto titleEnd = [](kvApp::DocClass& hub) { return hub.tfBar()->x() + hub.tfBar()->width(); };
+  auto sizeOf = [](kvApp::DocClass& hub) { return *hub.tfBar()->getTextFormat().size; };
+  {
+    // Portrait: sized from the width, the title has room at full size.
+    Started app(800, 1280);
+    app.hub->showBarText("Computer Room");
+    EXPECT_EQ(app.hub->tfBar()->text(), "Computer Room");
+    EXPECT_EQ(sizeOf(*app.hub), 25);
+    EXPECT_LE(titleEnd(*app.hub), app.hub->btnSettings()->x() - 10);
+  }
+  Started app(1920, 1080);
+  auto& hub = *app.hub;
+  hub.showBarText("Computer Room");
+  struct Case {
+    int width;
+    bool whole;  // the whole title shows (else it ends in an ellipsis)
+  };
+  for (Case c : {Case{1920, true}, Case{640, true}, Case{420, false}, Case{1920, true}}) {
+    SCOPED_TRACE(c.width);
+    app.driver.resize(c.width, 1080);
+    app.driver.advance(20);
+    EXPECT_LE(titleEnd(hub), hub.btnSettings()->x() - 10) << hub.tfBar()->text();
+    EXPECT_EQ(hub.barText(), "Computer Room");
+    const std::string shown = hub.tfBar()->text();
+    if (c.whole) {
+      EXPECT_EQ(shown, "Computer Room");
+      if (c.width == 1920)
+        EXPECT_EQ(sizeOf(hub), 46);
+      else
+        EXPECT_LT(sizeOf(hub), 46) << "smaller to fit";
+    } else {
+      EXPECT_EQ(sizeOf(hub), kvApp::DocClass::kMinBarFontSize) << "no smaller than readable";
+      ASSERT_GE(shown.size(), 3u);
+      EXPECT_EQ(shown.substr(shown.size() - 3), "\xe2\x80\xa6") << shown;
+    }
+    // Centred in the bar at whatever size.
+    EXPECT_NEAR(hub.tfBar()->y() + hub.tfBar()->height() / 2, kvApp::DocClass::topNavHeight / 2.0,
+                0.5);
+  }
 }

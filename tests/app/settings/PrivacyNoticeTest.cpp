@@ -55,21 +55,39 @@ TEST_F(SettingsTest, NewInstallShowsTheNoticeUntilOkAndNeverAgain) {
   EXPECT_EQ(app.notice(), nullptr);
 }
 
-TEST_F(SettingsTest, TheSettingsScreenShowsTheNoticeAgainOnTopOfItself) {
-  Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
+TEST_F(SettingsTest, TheSettingsScreenShowsTheSameNoticeAgainOnTopOfItself) {
+  // What a notice shows: its text size, its OK's label size and its box.
+  struct Look {
+    double text, ok;
+    platform::Rect box;
+  };
+  auto lookOf = [](AppRun& app, kvApp::PrivacyPolicyAlert& n) {
+    return Look{*n.scrollArea()->mcTextField()->getTextFormat().size,
+                *n.btn()->label()->defaultTextFormat().size,
+                n.box()->getBounds(&app.driver.stage())};
+  };
+  // A fresh install, on a stage where the scale is not 1 (so that any size converted once
+  // too often shows).
   AppRun app(1920, 1080);
+  ASSERT_NE(app.notice(), nullptr);
+  const Look atStart = lookOf(app, *app.notice());
+  EXPECT_EQ(atStart.text, 36);
+  EXPECT_EQ(atStart.ok, atStart.text) << "OK is labelled at the text's size";
+  app.acceptNotice();
+
   app.openSettings();
-  const auto* button = app.rowLabelled("View Privacy Policy");
-  ASSERT_NE(button, nullptr);
-  app.driver.click(*button->button);
+  app.driver.click(*app.rowLabelled("View Privacy Policy")->button);
   app.driver.advance(20);
-  auto* first = app.notice();
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(app.topOfStage(), first);
-  // Opened after start-up: the later, halved font size (20 converted twice at 1.35).
-  EXPECT_EQ(first->btn()->label()->defaultTextFormat().size,
-            Utils::fontSizeConversion(Utils::fontSizeConversion(20)));
-  EXPECT_LT(first->btn()->label()->defaultTextFormat().size, 36);
+  auto* again = app.notice();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(app.topOfStage(), again);
+  const Look later = lookOf(app, *again);
+  EXPECT_EQ(later.text, atStart.text);
+  EXPECT_EQ(later.ok, atStart.ok);
+  EXPECT_DOUBLE_EQ(later.box.width, atStart.box.width);
+  EXPECT_DOUBLE_EQ(later.box.height, atStart.box.height);
+  // Whatever else opens later keeps the later, halved sizes.
+  EXPECT_EQ(Utils::fontSizeConversion(20), 18);
 
   // OK stores "1" also here, and leaves the settings screen as it was.
   Utils::setStoredValue(StoredKeys::privacyPolicyShown, "");

@@ -216,7 +216,7 @@ TEST_F(SettingsTest, DescriptionsNeverRunUnderCloseAtAnyStageWidth) {
         if (r.description) {
           platform::Rect d = r.description->getBounds(&stage);
           EXPECT_LE(d.right(), close->x() - 20 + 1e-9) << r.description->text();
-          EXPECT_GE(d.x, 20);
+          EXPECT_GE(d.x + platform::TextField::kGutter, 20) << "its text starts at the margin";
           EXPECT_LE(r.description->textWidth(), d.width) << "its words wrap inside it";
           bottom = std::max(bottom, r.description->y() + r.description->height());
         }
@@ -232,7 +232,8 @@ TEST_F(SettingsTest, DescriptionsStandBesideTheirControlsWhereThereIsRoom) {
   app.openSettings();
   auto& stage = app.driver.stage();
   const auto* row = app.rowLabelled("Disable Pitch Shift");
-  EXPECT_DOUBLE_EQ(row->description->x(), row->button->x() + row->button->width() + 20);
+  // The parts follow each other from the margin, the switch's width and a gap apart.
+  EXPECT_DOUBLE_EQ(row->description->x(), 20 + row->button->width() + 20);
   EXPECT_DOUBLE_EQ(row->description->y(), row->button->y());
   platform::Rect f = app.latencyField()->getBounds(&stage);
   const auto& latency = app.screen().rows().back();
@@ -296,4 +297,52 @@ TEST_F(SettingsTest, ALongListScrollsUnderAFixedClose) {
   EXPECT_LT(after, before);
   EXPECT_LE(after + field->height(), 400);
   EXPECT_DOUBLE_EQ(app.screen().btnClose()->getBounds(&stage).y, closeTop) << "CLOSE stays";
+}
+
+TEST_F(SettingsTest, EveryRowStartsOnTheMarginWhetherItsSwitchIsOnOrOff) {
+  Utils::setStoredValue(StoredKeys::privacyPolicyShown, "1");
+  for (auto [w, h] : {std::pair{1280, 800}, {1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    AppRun app(w, h);
+    app.openSettings();
+    auto& d = app.driver;
+    // The leftmost pixel of a row that is not the black backdrop, looking across its height.
+    auto leftEdge = [&](const SettingsScreen::Row& r) {
+      platform::DisplayObject* first = r.button
+                                           ? static_cast<platform::DisplayObject*>(r.button.get())
+                                       : r.inputText ? r.inputText.get()
+                                                     : r.description.get();
+      platform::Rect b = first->getBounds(&d.stage());
+      for (int x = 0; x < 80; ++x)
+        for (int y = static_cast<int>(b.y); y < static_cast<int>(b.bottom()); ++y)
+          if (d.rgb(x, y) != 0x000000u) return x;
+      return -1;
+    };
+    // The drawn parts (buttons, whether up or down, and the latency field) start on the same
+    // column; the version line's text starts there too, give or take its first letter's
+    // own side bearing.
+    auto expectAligned = [&](const char* when) {
+      const auto& rows = app.screen().rows();
+      ASSERT_EQ(rows.size(), 6u);
+      std::vector<int> drawn;
+      for (const auto& r : rows)
+        if (r.button || r.inputText) drawn.push_back(leftEdge(r));
+      for (int e : drawn)
+        EXPECT_EQ(e, drawn.front()) << when << ": " << ::testing::PrintToString(drawn);
+      EXPECT_NEAR(drawn.front(), 20, 1) << when;
+      const int text = leftEdge(rows.front());
+      EXPECT_GE(text, drawn.front() - 1) << when;
+      EXPECT_LE(text, drawn.front() + 3) << when;
+    };
+    auto* randomize = app.rowLabelled("Randomize Loop Mixer")->button.get();
+    auto* pitch = app.rowLabelled("Disable Pitch Shift")->button.get();
+    ASSERT_NE(randomize->isDown, pitch->isDown) << "one switch on, one off";
+    expectAligned("as found");
+    const bool randomizeWas = randomize->isDown;
+    d.click(*randomize);
+    d.click(*pitch);
+    d.advance(20);
+    ASSERT_NE(randomize->isDown, randomizeWas);
+    expectAligned("both switches flipped");
+  }
 }

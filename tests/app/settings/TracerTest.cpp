@@ -254,3 +254,44 @@ TEST_F(SettingsTest, ResizingFollowsThePointerInUnscaledUnitsDownToItsMinimum) {
     EXPECT_DOUBLE_EQ(console.consoleWidth(), w);
   }
 }
+
+TEST_F(SettingsTest, TheTitleBarNeverLeavesTheStage) {
+  ConsoleRun app(1280, 800);
+  Tracer& console = app.console();
+  const platform::Rect stage{0, 0, 1280, 800};
+  auto barOnStage = [&](const char* when) {
+    platform::Rect bar = app.onStage(*console.titleBar());
+    EXPECT_GE(bar.x, stage.x - 0.5) << when;
+    EXPECT_GE(bar.y, stage.y - 0.5) << when;
+    EXPECT_LE(bar.right(), stage.right() + 0.5) << when;
+    EXPECT_LE(bar.bottom(), stage.bottom() + 0.5) << when;
+  };
+  // Dragged past each corner: it stops at the edges, and is still grabbed there.
+  for (platform::Point to :
+       {platform::Point{3000, 3000}, platform::Point{-900, -900}, platform::Point{3000, -900}}) {
+    platform::Rect bar = app.onStage(*console.titleBar());
+    app.driver.press(bar.x + 20, bar.y + bar.height / 2);
+    app.driver.move(to.x, to.y);
+    app.driver.advance(17);
+    app.driver.release();
+    app.driver.advance(17);
+    barOnStage("dragged");
+  }
+  // At the top right corner now; a smaller window pulls it in.
+  app.driver.resize(700, 700);
+  app.driver.advance(20);
+  platform::Rect bar = app.onStage(*console.titleBar());
+  EXPECT_LE(bar.right(), 700.5);
+  EXPECT_GE(bar.x, -0.5);
+  EXPECT_GE(bar.y, -0.5);
+
+  // Wherever it was left, Show Debugger brings it back into view.
+  app.driver.resize(1280, 800);
+  console.setPosition(-5000, 5000);
+  app.driver.click(*app.rowLabelled("Show Debugger")->button);
+  app.driver.advance(20);
+  barOnStage("shown again");
+  EXPECT_EQ(app.driver.rgb(static_cast<int>(app.onStage(*console.titleBar()).x + 20),
+                           static_cast<int>(app.onStage(*console.titleBar()).y + 9)),
+            0x0099ffu);
+}

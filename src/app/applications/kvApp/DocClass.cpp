@@ -50,6 +50,18 @@ std::string markupText(const std::string& text) {
   return out;
 }
 
+// Byte offset where the n-th character of a UTF-8 text starts (the size when it has fewer).
+std::size_t utf8Offset(const std::string& s, std::size_t n) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80 && n-- == 0) return i;
+  return s.size();
+}
+std::size_t utf8Length(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xc0) != 0x80;
+  return n;
+}
+
 // The bar's height is measured by each hub; the next runtime starts from the default.
 struct HubLifetime {
   ~HubLifetime() { DocClass::topNavHeight = 30; }
@@ -66,9 +78,9 @@ DocClass::DocClass(Stage& stage) : DocClassBaseMaster(stage) {
   AppLifetime::begin();
   Runtime::current().get<HubLifetime>();
   setName("kvApp");
-  // Sizes in code are meant for a stage 800 high. Taken once: later size changes lay the
-  // screens out again but never change the scale of what was built.
-  Utils::scaleMultiplier = stage.stageHeight() / 800.0;
+  // Taken once: later size changes lay the screens out again but never change the scale
+  // of what was built.
+  Utils::scaleMultiplier = Utils::scaleForStage(stage.stageWidth(), stage.stageHeight());
   Key::initialize(&stage);
   createSettings();
   createTopNav();
@@ -131,8 +143,10 @@ void DocClass::createTopNav() {
   mcTopNavBackground_->setHeight(topNavHeight);
   btnHome_->setY(kTopNavMargin);
 
-  tfBar_ = make<KVTextField>(Utils::fontSizeConversion(25), "222222");
-  tfBar_->setText("Kelvor");
+  barFontSize_ = Utils::fontSizeConversion(25);
+  tfBar_ = make<KVTextField>(barFontSize_, "222222");
+  tfBar_->setText(barText_);
+  barTextInset_ = std::max(0.0, (topNavHeight - tfBar_->height()) / 2);
   addChildAt(tfBar_, getChildIndex(mcTopNavBackground_.get()) + 1);
 }
 
@@ -198,7 +212,42 @@ void DocClass::destroyTools() {
 }
 
 void DocClass::showBarText(const std::string& text) {
-  if (tfBar_) tfBar_->setText(text);
+  barText_ = text;
+  fitBarText();
+}
+
+void DocClass::fitBarText() {
+  if (!tfBar_ || disposed()) return;
+  // The title ends a margin left of the first bar button.
+  const double right =
+      btnSettings_ ? btnSettings_->x() - kTopNavMargin : stage().stageWidth() - kTopNavMargin;
+  const double room = right - barTextInset_;
+  tfBar_->setText(barText_);
+  int size = barFontSize_;
+  Utils::fontSize(*tfBar_, size);
+  const int smallest = std::min(barFontSize_, kMinBarFontSize);
+  if (tfBar_->width() > room && size > smallest) {
+    // Text width follows the size closely: a first guess, then down to what fits.
+    size = std::clamp(static_cast<int>(size * room / tfBar_->width()), smallest, size);
+    Utils::fontSize(*tfBar_, size);
+    while (tfBar_->width() > room && size > smallest) Utils::fontSize(*tfBar_, --size);
+  }
+  if (tfBar_->width() > room) {
+    // Even the smallest size is too wide: as many characters as fit, then an ellipsis.
+    const std::string ellipsis = "\xe2\x80\xa6";  // …
+    std::size_t lo = 0, hi = utf8Length(barText_);
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      tfBar_->setText(barText_.substr(0, utf8Offset(barText_, mid)) + ellipsis);
+      if (tfBar_->width() <= room)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    tfBar_->setText(barText_.substr(0, utf8Offset(barText_, lo)) + ellipsis);
+  }
+  tfBar_->setX(barTextInset_);
+  tfBar_->setY((topNavHeight - tfBar_->height()) / 2);
 }
 
 void DocClass::doHomeClick() {
@@ -310,11 +359,7 @@ void DocClass::resize(Event* e) {
     btnSettings_->setY(btnHome_->y());
     btnSettings_->setX(btnHome_->x() - btnSettings_->width() - kTopNavMargin);
   }
-  if (tfBar_) {
-    const double inset = (topNavHeight - tfBar_->height()) / 2;
-    tfBar_->setY(inset);
-    tfBar_->setX(inset);
-  }
+  fitBarText();
   DocClassBaseMaster::resize(e);
 }
 

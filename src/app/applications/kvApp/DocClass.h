@@ -32,6 +32,9 @@ class DocClass : public DocClassBaseMaster {
   static constexpr double kNavSpacing = 280;
   // Share of the stage height the home screen may take.
   static constexpr double kNavHeightShare = 0.35;
+  // The bar's title gets smaller down to this size (pixels) to fit left of the buttons;
+  // below it, it is cut short with an ellipsis instead.
+  static constexpr int kMinBarFontSize = 11;
 
   // Starts the app on the stage: scale, keyboard, settings, top bar, home screen, the
   // console's greeting and the privacy notice when it was never accepted.
@@ -43,6 +46,8 @@ class DocClass : public DocClassBaseMaster {
 
   // Replaces the bar's title.
   void showBarText(const std::string& text = "");
+  // The title as given; tfBar() shows it fitted into the room left of the buttons.
+  const std::string& barText() const { return barText_; }
   // Stores the catalog address; an open Mixer/Recorder is made again at the same depth.
   void setLoopMixerStoredXMLURL(const std::string& url);
   // Lays out the home screen or the Computer Room and the bar, then raises KVEvent::RESIZE.
@@ -93,6 +98,9 @@ class DocClass : public DocClassBaseMaster {
   platform::Ref<ui::UIButton> btnHome_;
   platform::Ref<ui::UIButton> btnSettings_;
   platform::Ref<KVTextField> tfBar_;
+  std::string barText_ = "Kelvor";
+  int barFontSize_ = 0;      // the title's size when it fits
+  double barTextInset_ = 0;  // left of the title, as much as above it at that size
   platform::Ref<KVClip> homeScreenHolder_;
   std::vector<platform::Ref<platform::DisplayObject>> navButtons_;
   std::vector<platform::Subscription> navSubs_;
@@ -106,6 +114,7 @@ class DocClass : public DocClassBaseMaster {
 
   void createSettings();
   void createTopNav();
+  void fitBarText();
   void showPrivacyNotice();
   void createNav();
   void destroyNav();

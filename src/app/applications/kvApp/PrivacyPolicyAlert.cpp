@@ -33,8 +33,16 @@ const std::string& PrivacyPolicyAlert::policyText() {
 
 PrivacyPolicyAlert::PrivacyPolicyAlert() : Alert(policyText(), true, false) {
   setName("PrivacyPolicyAlert");
-  // The button converts its size itself, so the label size is converted twice.
-  btn_ = make<ui::UIButton>("OK", Utils::fontSizeConversion(fontSize));
+  // The notice reads the same whenever it is opened: it keeps the full font scale of the
+  // start-up, also when the settings screen opens it later, when new overlays get half
+  // sizes (half of the alert's 20 is 10 px at 800 high, too small for a text to agree
+  // to). OK's label has the text's size; the button converts the design size itself.
+  const double laterScale = Utils::FontSizeScaleMultiplier;
+  Utils::FontSizeScaleMultiplier = 1;
+  const int size = Utils::fontSizeConversion(fontSize);
+  btn_ = make<ui::UIButton>("OK", fontSize);
+  Utils::FontSizeScaleMultiplier = laterScale;
+  if (scrollArea()) scrollArea()->setFontSize(size);
   okSub_ = btn_->on(KVEvent::CLICK, [this](Event&) { doOkClick(); });
   buttonHolder()->addChild(btn_);
   resize();

@@ -11,6 +11,7 @@
 #include "platform/backend/sdl/SdlAudioDevice.h"
 #include "platform/backend/sdl/SdlDeviceServices.h"
 #include "platform/backend/sdl/SdlKeyMap.h"
+#include "platform/backend/sdl/SdlX11.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
@@ -100,7 +101,10 @@ bool SdlBackend::open() {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_SetWindowMinimumSize(window_, std::max(1, options_.minWidth),
+                           std::max(1, options_.minHeight));
+  // The X server tells when the window really changes size, also when SDL thinks not.
+  SdlX11::watchWindowEvents();
   // No vsync: the loop paces frames itself, and a blocking present would delay the audio pumps.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -145,6 +149,12 @@ bool SdlBackend::updateDrawableSize() {
   h = std::max(1, h);
   scaleX_ = ww > 0 ? double(w) / ww : 1;
   scaleY_ = wh > 0 ? double(h) / wh : 1;
+  // A full-screen request that no window manager carried out leaves SDL drawing for the
+  // screen into a window of the old size: the stage takes the size the window has.
+  if (int rw = 0, rh = 0; SdlX11::windowSize(window_, rw, rh)) {
+    w = std::min(w, std::max(1, static_cast<int>(std::lround(rw * scaleX_))));
+    h = std::min(h, std::max(1, static_cast<int>(std::lround(rh * scaleY_))));
+  }
   if (texture_ && w == drawableW_ && h == drawableH_) return true;
   SDL_Texture* tex =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -237,6 +247,9 @@ void SdlBackend::handle(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
       if (ev.window.windowID == SDL_GetWindowID(window_)) handleWindowEvent(ev.window);
       break;
+    case SDL_SYSWMEVENT:
+      if (SdlX11::sizeChanged(ev, window_)) followWindowSize();
+      break;
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
       setModifiers(SDL_GetModState());
@@ -316,15 +329,7 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& ev) {
       AppLoop::instance().requestQuit();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (!updateDrawableSize()) {
-        Log::error(error_);
-        AppLoop::instance().requestQuit();
-        break;
-      }
-      // The new texture holds nothing yet, so the next frame draws even if the stage did not
-      // change size in pixels.
-      DisplayObject::requestRender();
-      stage_->setSize(drawableW_, drawableH_);
+      followWindowSize();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       presentNeeded_ = true;
@@ -342,6 +347,19 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& ev) {
     default:
       break;
   }
+}
+
+void SdlBackend::followWindowSize() {
+  if (!updateDrawableSize()) {
+    Log::error(error_);
+    AppLoop::instance().requestQuit();
+    return;
+  }
+  // The new texture holds nothing yet, so the next frame draws even if the stage did not
+  // change size in pixels.
+  DisplayObject::requestRender();
+  presentNeeded_ = true;
+  stage_->setSize(drawableW_, drawableH_);
 }
 
 void SdlBackend::draw() {
@@ -378,7 +396,10 @@ void SdlBackend::draw() {
 void SdlBackend::present() {
   presentNeeded_ = false;
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  // At the top left, pixel for pixel: SDL's output can be larger than the window (see
+  // updateDrawableSize).
+  const SDL_Rect to{0, 0, drawableW_, drawableH_};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &to);
   SDL_RenderPresent(renderer_);
 }
 

@@ -33,6 +33,9 @@ struct SdlBackendOptions {
   int height = 800;
   bool fullScreen = false;
   std::string title = "Kelvor";
+  // The user cannot make the window smaller than this.
+  int minWidth = 320;
+  int minHeight = 240;
 };
 
 class SdlBackend {
@@ -98,6 +101,8 @@ class SdlBackend {
   std::string cursorShape_ = "arrow";
 
   bool updateDrawableSize();
+  // The stage follows the window's new size.
+  void followWindowSize();
   void installStageHooks();
   void handle(const SDL_Event& ev);
   void handleWindowEvent(const SDL_WindowEvent& ev);
