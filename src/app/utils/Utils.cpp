@@ -8,6 +8,8 @@
 #include "platform/display/Stage.h"
 #include "platform/symbols/Symbol.h"
 #include "platform/core/Ref.h"
+#include "window/AlertBox.h"
+#include "window/DialogBoxManager.h"
 
 using namespace platform;
 
@@ -57,6 +59,14 @@ Ref<Container> Utils::fill(double width, double height, const std::string& colou
   box->graphics().drawRect(0, 0, width, height);
   box->graphics().endFill();
   return box;
+}
+
+window::AlertBox* Utils::alert(const std::string& text) {
+  if (!window::DialogBoxManager::instance()) return nullptr;
+  auto box = make<window::AlertBox>();
+  box->setText(text);
+  // The alert window keeps it while it shows.
+  return box->win() ? box.get() : nullptr;
 }
 
 }  // namespace utils

@@ -16,6 +16,10 @@ class SoundChannel;
 class Symbol;
 }  // namespace platform
 
+namespace window {
+class AlertBox;
+}  // namespace window
+
 namespace utils {
 
 class Utils {
@@ -40,6 +44,10 @@ class Utils {
   // A plain container holding a width × height rectangle of the colour.
   static platform::Ref<platform::Container> fill(double width = 10, double height = 10,
                                                  const std::string& colour = "000000");
+
+  // Opens an alert box of the window toolkit showing the text, in the desktop's dialog
+  // layer; the alert window owns it. Null when no desktop has a dialog layer.
+  static window::AlertBox* alert(const std::string& text);
 };
 
 }  // namespace utils
