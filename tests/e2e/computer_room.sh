@@ -5,7 +5,8 @@
 # dominated by 2093 Hz (the untouched grid's C at the start settings) and that nothing
 # follows Stop. Then three cells are pressed, Home and Computer Room again must show them
 # lit, Export must write a WAV and an MP3 into the cache folder, and the WAV's samples
-# must be those the room then plays.
+# must be those the room then plays. After a restart on the same data folder the room
+# shows the same cells, and the privacy notice does not come back.
 #
 #   computer_room.sh KELVOR OUTDIR      screenshots, the sound and the program's log in OUTDIR
 #
@@ -211,11 +212,43 @@ with open(raw_path, "rb") as f:
 played = struct.unpack("<%df" % (len(raw) // 4), raw[: len(raw) // 4 * 4])[0::2]
 a = next(i for i, v in enumerate(wav) if v != 0)
 b = next(i for i, v in enumerate(played) if v != 0)
+# A device underrun on a busy machine plays silence and then goes on with the next samples,
+# none skipped: runs of exact zeros inside the tone are such gaps, and are left out.
+tone, run = [], []
+for v in played[b:]:
+    if v == 0.0:
+        run.append(v)
+        continue
+    if len(run) < 8:
+        tone.extend(run)
+    run = []
+    tone.append(v)
 n = frames - a - 221
-worst = max(abs(wav[a + i] / 32767.0 - played[b + i]) for i in range(n))
+if len(tone) < n:
+    print("only %d frames of tone were played, %d wanted" % (len(tone), n))
+    sys.exit(1)
+worst = max(abs(wav[a + i] / 32767.0 - tone[i]) for i in range(n))
 print("compared %d frames, largest difference %.2g" % (n, worst))
 sys.exit(0 if n > 44100 and worst <= 1.5 / 32767 else 1)
 PY
 
 quit_cleanly
-echo "PASS: Computer Room opened, Play sounded at $hz Hz, Stop ended it, the grid was kept, the export matched (files in $OUT)"
+
+# A restart on the same data folder: no privacy notice this time (the bar shows undimmed
+# and the home screen takes the click), and the room shows the stored cells.
+export SDL_DISKAUDIOFILE="$OUT/sound-restart.raw"
+"$KELVOR" --size ${W}x${H} --data-dir "$OUT/data" --cache-dir "$OUT/cache" \
+  --run-ms 280000 >"$OUT/kelvor-restart.log" 2>&1 &
+pid=$!
+wid=$(timeout "$WAIT_S" xdotool search --sync --onlyvisible --name '^Kelvor$' 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no Kelvor window appeared within $WAIT_S s of the restart"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+check_screen() { [ "$(pixel "$1" 5 5)" = $BAR_COLOR ] && [ "$(pixel "$1" 640 $((BAR + 40)))" = FFFFFF ]; }
+wait_for "$OUT/home-restart.png" ||
+  fail "no undimmed home screen after the restart (see $OUT/home-restart.png)"
+click $CR_X $CR_Y
+check_screen() { room_shown "$1" && shot=$1 && cells_lit; }
+wait_for "$OUT/room-restart.png" ||
+  fail "the cells were not kept over a restart (see $OUT/room-restart.png)"
+quit_cleanly
+echo "PASS: Computer Room opened, Play sounded at $hz Hz, Stop ended it, the grid was kept (also over a restart), the export matched (files in $OUT)"

@@ -50,8 +50,7 @@ long long LoopExport::frameCount(const ToneGenerator::Settings& settings, int ti
          ToneGenerator::kFadeFrames;
 }
 
-std::vector<std::uint8_t> LoopExport::renderWav(const ToneGenerator::Settings& settings,
-                                                int times,
+std::vector<std::uint8_t> LoopExport::renderWav(const ToneGenerator::Settings& settings, int times,
                                                 const std::function<bool(double)>& progress) {
   // As Play starts a new room's sound: everything from zero, fading in.
   ToneGenerator g;
@@ -84,8 +83,8 @@ std::vector<std::uint8_t> LoopExport::renderWav(const ToneGenerator::Settings& s
   // The fade out that Stop makes, after the last pass.
   g.stop();
   while (!g.ended() && done < total)
-    put(g.render(settings, buf.data(), static_cast<int>(std::min<long long>(kChunkFrames,
-                                                                             total - done))));
+    put(g.render(settings, buf.data(),
+                 static_cast<int>(std::min<long long>(kChunkFrames, total - done))));
   wav.resize(WavWriter::kHeaderBytes + static_cast<std::size_t>(done) * 4);
   WavWriter::writeHeader(wav.data(), static_cast<std::uint32_t>(done * 4), 2,
                          ToneGenerator::kSampleRate);
@@ -95,8 +94,8 @@ std::vector<std::uint8_t> LoopExport::renderWav(const ToneGenerator::Settings& s
 
 std::string LoopExport::freeBaseName(const std::string& folder, const std::tm& t) {
   char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d%02d%02d", t.tm_year + 1900,
-                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   const std::string base = kPrefix + std::string(stamp);
   auto taken = [&](const std::string& name) {
     return Files::exists(folder + "/" + name + ".wav") ||
@@ -133,14 +132,20 @@ void LoopExport::start() {
     auto end = [&](bool ok, const std::string& error) {
       loop.post([weak, job, ok, error] {
         LoopExport* e = weak.get();
-        if (!e || job->cancelled || e->job_ != job) return;
+        if (!e || job->cancelled || e->job_ != job) {
+          // Cancelled after the worker's last look: the files it wrote go as well.
+          if (ok) {
+            Files::removeFile(job->wavPath);
+            Files::removeFile(job->mp3Path);
+          }
+          return;
+        }
         e->finish(ok, error);
       });
     };
 
-    std::vector<std::uint8_t> wav = renderWav(job->settings, job->times, [&](double f) {
-      return report(f * kRenderShare);
-    });
+    std::vector<std::uint8_t> wav =
+        renderWav(job->settings, job->times, [&](double f) { return report(f * kRenderShare); });
     if (job->cancelled) return;
     std::vector<std::uint8_t> mp3;
     std::string error;

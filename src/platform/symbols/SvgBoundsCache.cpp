@@ -21,7 +21,8 @@
 namespace platform {
 namespace {
 
-constexpr const char* kHeader = "kelvor-svg-bounds 1 ";
+// 2: boxes of flat elements no longer reach the origin.
+constexpr const char* kHeader = "kelvor-svg-bounds 2 ";
 constexpr const char* kEnd = "end\n";
 
 std::string hex(const unsigned char* p, size_t n) {

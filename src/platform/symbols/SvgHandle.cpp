@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Log.h"
@@ -56,7 +58,34 @@ std::optional<Rect> SvgHandle::inkBounds(const std::string& id) const {
     return std::nullopt;
   }
   if (ink.width <= 0 && ink.height <= 0) return std::nullopt;
-  return Rect{ink.x, ink.y, ink.width, ink.height};
+  // librsvg counts an element with a flat outline (a level <line>, an upright path) as if it
+  // also reached its own origin, so a part holding one got a box stretching to (0, 0). What
+  // the element really draws, recorded inside that box, trims it back; everywhere else the
+  // two agree and librsvg's box stands. Ink close around the outline (strokes of up to two
+  // units) cannot hold that stray point far off, and is taken as it is.
+  Rect box{ink.x, ink.y, ink.width, ink.height};
+  constexpr double kNear = 1;
+  if (logical.width > 0 || logical.height > 0)
+    if (ink.x >= logical.x - kNear && ink.y >= logical.y - kNear &&
+        ink.x + ink.width <= logical.x + logical.width + kNear &&
+        ink.y + ink.height <= logical.y + logical.height + kNear)
+      return box;
+  const double x0 = std::floor(ink.x) - 1, y0 = std::floor(ink.y) - 1;
+  cairo_rectangle_t extent{x0, y0, std::ceil(ink.x + ink.width) + 1 - x0,
+                           std::ceil(ink.y + ink.height) + 1 - y0};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extent);
+  cairo_t* cr = cairo_create(rec);
+  const bool drawn = rsvg_handle_render_layer(handle_, cr, ref.c_str(), &vp, &err);
+  cairo_destroy(cr);
+  if (err) g_error_free(err);
+  double rx = 0, ry = 0, rw = 0, rh = 0;
+  cairo_recording_surface_ink_extents(rec, &rx, &ry, &rw, &rh);
+  cairo_surface_destroy(rec);
+  if (!drawn || (rw <= 0 && rh <= 0)) return box;
+  const double left = std::max(box.x, rx), top = std::max(box.y, ry);
+  const double right = std::min(box.right(), rx + rw), bottom = std::min(box.bottom(), ry + rh);
+  if (right < left || bottom < top) return box;
+  return Rect{left, top, right - left, bottom - top};
 }
 
 void SvgHandle::renderLayer(cairo_t* cr, const std::string& id) const {

@@ -10,8 +10,11 @@
 #include "SynthTestUtil.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/WavReader.h"
+#include "platform/controls/ProgressBar.h"
+#include "platform/core/AppLoop.h"
 #include "platform/core/Workers.h"
 #include "platform/system/Files.h"
+#include "platform/text/TextField.h"
 #include "synth/LoopExport.h"
 
 using namespace synth_test;
@@ -90,11 +93,13 @@ TEST(LoopExport, WritesTheLoopAsItPlaysToWavAndMp3) {
   EXPECT_EQ(s.txtExport()->text(), synth::Synthesizer::kExporting);
   r.d.click(*s.btnExport());  // while it runs: nothing
   std::vector<double> bar;
-  ASSERT_TRUE(r.d.runUntil([&] {
-    if (bar.empty() || bar.back() != s.exportProgress()->fraction())
-      bar.push_back(s.exportProgress()->fraction());
-    return !s.isExporting();
-  }, 60000));
+  ASSERT_TRUE(r.d.runUntil(
+      [&] {
+        if (bar.empty() || bar.back() != s.exportProgress()->fraction())
+          bar.push_back(s.exportProgress()->fraction());
+        return !s.isExporting();
+      },
+      60000));
   EXPECT_EQ(s.txtExport()->text(), synth::Synthesizer::kSavedTo + r.folders.cache());
   EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
   EXPECT_GE(bar.size(), 4u) << "the bar moved on its way";
@@ -152,20 +157,39 @@ TEST(LoopExport, WritesTheLoopAsItPlaysToWavAndMp3) {
 
 TEST(LoopExport, LeavingTheRoomDuringAnExportLeavesNoFile) {
   Room r;
-  // A long export: 32 steps at tempo 20, 16 times (several minutes of sound).
+  // The longest export: 32 steps at the lowest tempo, 16 times (over ten minutes of sound),
+  // so that it is surely still rendering when Home is pressed.
   r.d.click(*r.synth->sequencer()->loopBox(31));
   r.type(*r.synth->stepperTempo(), "20");
   r.type(*r.synth->stepperTimes(), "16");
   r.d.click(*r.synth->btnExport());
   ASSERT_TRUE(r.synth->isExporting());
-  r.d.advance(50);
+  // Home once the bar has moved, before it is full.
+  platform::Ref<platform::ProgressBar> bar(r.synth->exportProgress());
+  platform::Ref<platform::TextField> status(r.synth->txtExport());
+  ASSERT_TRUE(r.d.runUntil([&] { return bar->fraction() > 0; }, 60000));
+  const double barAtHome = bar->fraction();
+  ASSERT_LT(barAtHome, 1);
   ASSERT_TRUE(r.synth->isExporting());
   r.synth->destroy();  // what Home does
   r.synth = nullptr;
-  ASSERT_TRUE(r.d.settle(60000));
+
+  // The worker gives up: no file appears, not even for a while, and nothing reaches the
+  // closed room.
+  platform::AppLoop& loop = platform::AppLoop::instance();
+  std::vector<std::string> seen;
+  ASSERT_TRUE(r.d.runUntil(
+      [&] {
+        if (seen.empty()) seen = filesIn(r.folders.cache());
+        return loop.pendingWork() == 0 && !loop.hasPosted();
+      },
+      60000));
   EXPECT_EQ(platform::Workers::runningCount(), 0);
-  EXPECT_EQ(filesIn(r.folders.cache()), std::vector<std::string>{}) << "no file, whole or part";
+  EXPECT_EQ(seen, std::vector<std::string>{}) << "no file, whole or part";
+  EXPECT_EQ(filesIn(r.folders.cache()), std::vector<std::string>{});
   EXPECT_TRUE(r.d.device().opened().empty());
+  EXPECT_EQ(bar->fraction(), barAtHome);
+  EXPECT_EQ(status->text(), synth::Synthesizer::kExporting);
 }
 
 TEST(LoopExport, AFolderThatCannotBeWrittenIsReported) {
