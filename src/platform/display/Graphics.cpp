@@ -705,6 +705,37 @@ std::optional<Rect> Graphics::bounds() const {
   return compiled().bounds;
 }
 
+std::optional<Rect> Graphics::solidRect() const {
+  bool filling = false, outlined = false;
+  std::optional<Rect> rect;
+  for (const Command& c : commands_) {
+    switch (c.kind) {
+      case Command::LineStyle:
+        outlined = c.v[0] >= 0;  // NaN or negative: no outline
+        break;
+      case Command::Fill:
+        if (rect || !(c.v[0] >= 1)) return std::nullopt;
+        filling = true;
+        break;
+      case Command::EndFill:
+        filling = false;
+        break;
+      case Command::Rect: {
+        if (!filling || outlined || rect) return std::nullopt;
+        double x = c.v[0], y = c.v[1], w = c.v[2], h = c.v[3];
+        if (w == 0 || h == 0) return std::nullopt;
+        if (w < 0) x += w, w = -w;
+        if (h < 0) y += h, h = -h;
+        rect = Rect{x, y, w, h};
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return rect;
+}
+
 bool Graphics::hitTest(double x, double y) const {
   const Impl& impl = compiled();
   if (!impl.bounds || x < impl.bounds->x || y < impl.bounds->y || x > impl.bounds->right() ||
@@ -736,17 +767,29 @@ bool Graphics::hitTest(double x, double y) const {
   return false;
 }
 
+namespace {
+// Edges that are not upright are rasterised from where they enter the clip, so the same
+// turned shape drawn under a smaller clip can come out a level off along its edges. Drawn
+// whole into its own image, it shows the same pixels whatever part is being drawn again.
+bool turned(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  return m.xy != 0 || m.yx != 0;
+}
+}  // namespace
+
 void Graphics::draw(cairo_t* cr) const {
   const Impl& impl = compiled();
   if (impl.passes.empty()) return;
-  if (impl.cacheable && impl.raster.draw(cr, impl.passes, *impl.bounds)) return;
+  if ((impl.cacheable || turned(cr)) && impl.raster.draw(cr, impl.passes, *impl.bounds)) return;
   replay(cr, impl.passes);
 }
 
 bool Graphics::drawWithAlpha(cairo_t* cr, double alpha) const {
   const Impl& impl = compiled();
   if (impl.passes.empty()) return true;
-  if (impl.cacheable && impl.raster.draw(cr, impl.passes, *impl.bounds, alpha)) return true;
+  if ((impl.cacheable || turned(cr)) && impl.raster.draw(cr, impl.passes, *impl.bounds, alpha))
+    return true;
   // One fill cannot overlap itself: paint its source through it with the alpha.
   if (impl.passes.size() != 1 || !impl.passes[0].fill) return false;
   const Pass& p = impl.passes[0];

@@ -68,6 +68,9 @@ class Graphics {
   bool empty() const;
   // Local bounds including strokes; nullopt when nothing is drawn.
   std::optional<Rect> bounds() const;
+  // The rectangle when the drawing is one opaque solid fill of one rectangle and nothing
+  // else (no outline); nullopt otherwise. Masks of that shape need no image of their own.
+  std::optional<Rect> solidRect() const;
   // Whether a fill or a stroke covers the local point.
   bool hitTest(double x, double y) const;
   // Replays the drawing into cr (in the current user space). Leaves cr's state as it was.

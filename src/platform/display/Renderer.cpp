@@ -8,6 +8,7 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/Container.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/PixelEffects.h"
 #include "platform/display/RenderState.h"
 #include "platform/display/Shape.h"
@@ -77,6 +78,43 @@ double filterReach(const DisplayObject& o, double scale) {
   for (const GlowFilter& f : o.filters())
     reach += std::max(PixelEffects::glowReach(f.blurX, scale), PixelEffects::glowReach(f.blurY, scale));
   return reach;
+}
+
+// Where mask covers this surface when that is one opaque rectangle on whole device pixels:
+// a solid fill of one rectangle (a shape, or a container whose children draw nothing),
+// placed by toSurface without rotation or shear. Such a mask is a clip; any other is drawn
+// as an image. Container subclasses draw their graphics and children only.
+std::optional<Rect> rectangleOf(const DisplayObject& mask, const Matrix& toSurface) {
+  bool straight = (toSurface.b == 0 && toSurface.c == 0) || (toSurface.a == 0 && toSurface.d == 0);
+  if (!straight) return std::nullopt;
+  const Graphics* g = nullptr;
+  if (typeid(mask) == typeid(Shape)) {
+    g = &static_cast<const Shape&>(mask).graphics();
+  } else if (auto* c = dynamic_cast<const Container*>(&mask)) {
+    for (const auto& kid : c->children())
+      if (kid->visible() && kid->alpha() > 0 && !kid->maskedObject()) return std::nullopt;
+    g = &c->graphics();
+  }
+  if (!g) return std::nullopt;
+  auto r = g->solidRect();
+  if (!r) return std::nullopt;
+  Rect d = toSurface.apply(*r);
+  // On whole pixels only: a clip with soft edges would cut each drawing inside it on its
+  // own, and where they overlap its edge would not look like the whole subtree cut once.
+  auto whole = [](double v) { return std::isfinite(v) && std::fabs(v - std::round(v)) < 1e-6; };
+  if (d.isEmpty() || !whole(d.x) || !whole(d.y) || !whole(d.right()) || !whole(d.bottom()))
+    return std::nullopt;
+  return Rect{std::round(d.x), std::round(d.y), std::round(d.right()) - std::round(d.x),
+              std::round(d.bottom()) - std::round(d.y)};
+}
+
+void clipTo(cairo_t* cr, const Rect& r) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_restore(cr);
+  cairo_clip(cr);
 }
 
 // One render call. Surfaces are device pixels; (ox, oy) is where the current surface's
@@ -222,6 +260,7 @@ class Walk {
     if (cr == target_ && glowsInside(o)) clip = surface_;
     area = intersect(area, widened(clip, reachX, reachY));
     Matrix maskMatrix;
+    std::optional<Rect> maskRect;  // the mask, when it is a plain rectangle on this surface
     if (mask) {
       maskMatrix = translation(-ox, -oy) * stageToDevice() * mask->concatenatedMatrix();
       auto mb = mask->subtreeBounds();
@@ -233,8 +272,19 @@ class Walk {
         mask->setPaintedAreaInternal(Rect{r.x + ox, r.y + oy, r.width, r.height});
       }
       area = intersect(area, maskArea);
+      maskRect = rectangleOf(*mask, maskMatrix);
     }
     if (area.isEmpty()) return;
+    bool grouped = alpha < 1 || !o.colorTransform().isIdentity() || !o.filters().empty() ||
+                   (mask && !maskRect);
+    if (!grouped) {
+      // Only a rectangular mask: drawn straight through it as a clip, with no images.
+      cairo_save(cr);
+      clipTo(cr, *maskRect);
+      drawPlain(o, cr, m, ox, oy);
+      cairo_restore(cr);
+      return;
+    }
     int x0 = int(std::floor(area.x)), y0 = int(std::floor(area.y));
     int w = int(std::ceil(area.right())) - x0, h = int(std::ceil(area.bottom())) - y0;
     if (w <= 0 || h <= 0) return;
@@ -256,7 +306,7 @@ class Walk {
       PixelEffects::applyColorTransform(group, o.colorTransform());
     for (const GlowFilter& f : o.filters()) PixelEffects::applyGlow(group, f, filterScale_);
 
-    if (mask) {
+    if (mask && !maskRect) {
       cairo_surface_t* ms = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
       bool masked = cairo_surface_status(ms) == CAIRO_STATUS_SUCCESS;
       if (masked) {
@@ -280,6 +330,7 @@ class Walk {
     cairo_destroy(gc);
 
     cairo_save(cr);
+    if (maskRect) clipTo(cr, *maskRect);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, group, x0, y0);
     if (alpha < 1)
@@ -360,20 +411,6 @@ void Renderer::collectDamage(DisplayObject& stage, DamageRegion& region) {
       region.add(mask->paintedArea());
       if (auto a = currentArea(*mask)) region.add(*a);
       break;
-    }
-  }
-  // Masked drawing clipped to part of itself can round differently at the clip's edge
-  // from the same drawing made whole: wherever the pixels owed touch a masked object, the
-  // frame is drawn whole, so it still equals a full redraw.
-  for (auto& w : s->masks) {
-    DisplayObject* mask = w.get();
-    DisplayObject* owner = mask ? mask->maskedObject() : nullptr;
-    if (!owner || &stage != owner->root()) continue;
-    Rect near = owner->paintedArea();
-    if (auto a = currentArea(*owner)) near = near.united(*a);
-    if (region.touches(near)) {
-      region.addAll();
-      return;
     }
   }
 }

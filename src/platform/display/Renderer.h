@@ -4,8 +4,10 @@
 //
 // An object with nothing special is drawn straight into the target. One with alpha below
 // 1, a colour transform, filters or a mask is drawn into an image of the device pixels it
-// covers (its bounds, widened by its glows, cut to the clip), which is then transformed,
-// glowed, masked and painted with its alpha.
+// covers (its bounds, widened by its glows, cut to the clip and to its mask), which is then
+// transformed, glowed, masked and painted with its alpha. A mask that is one opaque
+// rectangle on whole device pixels (a window's content clip) is a clip instead, and on its
+// own needs no image.
 
 #include <cairo.h>
 

@@ -98,6 +98,9 @@ void SvgArt::paint(cairo_t* cr, const Cached& c) const {
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   } else {
     cairo_set_source_surface(cr, c.surface, c.ox, c.oy);
+    // Stretched art (a window's strips and fills, cached at one scale) is resampled on
+    // every frame; bilinear keeps that cheap, and the pieces are flat along their stretch.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   }
   cairo_paint(cr);
   cairo_restore(cr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,4 +261,137 @@ TEST(ChangedRegion, AFrameDrawsOnlyAroundWhatChanged) {
 
   d.backend().render();  // nothing changed: nothing drawn
   EXPECT_TRUE(d.backend().lastDamage().empty());
+}
+
+namespace {
+
+Ref<Shape> box(double x, double y, double w, double h, std::uint32_t rgb, double alpha = 1) {
+  auto s = make<Shape>();
+  s->graphics().beginFill(rgb, alpha);
+  s->graphics().drawRect(x, y, w, h);
+  s->graphics().endFill();
+  return s;
+}
+
+Ref<Shape> disc(double cx, double cy, double r, std::uint32_t rgb) {
+  auto s = make<Shape>();
+  s->graphics().beginFill(rgb);
+  s->graphics().drawCircle(cx, cy, r);
+  s->graphics().endFill();
+  return s;
+}
+
+// A masked scene and what one frame changes in it.
+struct MaskedCase {
+  const char* name;
+  std::function<void(Stage&, std::vector<Ref<DisplayObject>>&)> build;
+  std::function<void(std::vector<Ref<DisplayObject>>&, int)> step;
+};
+
+// A window-like holder: an outlined, translucent content larger than its rectangular mask.
+Ref<Container> clipped(Stage& stage, std::vector<Ref<DisplayObject>>& keep,
+                       Ref<DisplayObject> mask) {
+  auto holder = make<Container>();
+  auto content = make<Container>();
+  content->graphics().lineStyle(1.5, 0x203060);
+  content->graphics().beginFill(0xd8e6f5, 0.8);
+  content->graphics().drawRoundRect(0, 0, 150, 110, 12);
+  content->graphics().endFill();
+  content->addChild(disc(40, 40, 25, 0xc04020));
+  holder->addChild(content);
+  holder->addChild(mask);
+  content->setMask(mask);
+  stage.addChild(holder);
+  keep = {holder, content, mask};
+  return holder;
+}
+
+}  // namespace
+
+TEST(ChangedRegion, FramesWithMasksDrawOnlyTheirChangesAndEqualAFullRedraw) {
+  // Fractional steps keep the antialiased edges of masks and contents moving across pixels.
+  const std::vector<MaskedCase> cases = {
+      {"content moves inside a rectangular mask",
+       [](Stage& s, auto& k) {
+         auto m = box(10, 8, 90, 70, 0);
+         clipped(s, k, m)->setPosition(20, 15);
+       },
+       [](auto& k, int i) { k[1]->setPosition(-20 + i * 1.7, -10 + i * 0.6); }},
+      {"a rectangular mask moves, on and off whole pixels",
+       [](Stage& s, auto& k) { clipped(s, k, box(0, 0, 80, 60, 0))->setPosition(30, 30); },
+       [](auto& k, int i) { k[2]->setPosition(i * 2.5, i * 1.5); }},
+      {"a rectangular mask off whole pixels, content moving",
+       [](Stage& s, auto& k) { clipped(s, k, box(10.5, 8.25, 90, 70, 0))->setPosition(20, 15); },
+       [](auto& k, int i) { k[1]->setPosition(-20 + i * 1.7, -10 + i * 0.6); }},
+      {"a scaled container mask over faded content",
+       [](Stage& s, auto& k) {
+         auto m = make<Container>();
+         m->graphics().beginFill(0);
+         m->graphics().drawRect(0, 0, 100, 100);
+         m->setScaleX(0.83);
+         m->setScaleY(0.61);
+         clipped(s, k, m)->setPosition(40, 20);
+         k[1]->setAlpha(0.7);
+       },
+       [](auto& k, int i) { k[0]->setPosition(40 + i * 3.3, 20 + i * 0.4); }},
+      {"a rotated mask turns",
+       [](Stage& s, auto& k) {
+         auto m = box(-40, -30, 80, 60, 0);
+         m->setPosition(75, 55);
+         clipped(s, k, m)->setPosition(10, 10);
+       },
+       [](auto& k, int i) { k[2]->setRotation(7 + i * 9.5); }},
+      {"a round mask moves over moving content",
+       [](Stage& s, auto& k) { clipped(s, k, disc(60, 50, 35, 0))->setPosition(25, 25); },
+       [](auto& k, int i) {
+         k[2]->setX(i * 2.6);
+         k[1]->setY(i * -0.9);
+       }},
+      {"a masked window over another, the lower one moving",
+       [](Stage& s, auto& k) {
+         std::vector<Ref<DisplayObject>> lower, upper;
+         clipped(s, lower, box(0, 0, 120, 90, 0))->setPosition(20, 20);
+         clipped(s, upper, box(5.5, 5.5, 100, 80, 0))->setPosition(70, 60);
+         k = {lower[0], upper[0]};
+       },
+       [](auto& k, int i) { k[0]->setPosition(20 + i * 2.2, 20 + i * 1.3); }},
+      {"masks nested, with a glow inside",
+       [](Stage& s, auto& k) {
+         auto outer = clipped(s, k, box(0, 0, 130, 100, 0));
+         outer->setPosition(30.5, 20.5);
+         auto inner = make<Container>();
+         auto dot = disc(20, 20, 12, 0x20a040);
+         GlowFilter g;
+         g.color = 0x0000ff;
+         g.blurX = g.blurY = 6;
+         dot->setFilters({g});
+         inner->addChild(dot);
+         auto m = box(0, 0, 30, 30, 0);
+         inner->addChild(m);
+         dot->setMask(m);
+         static_cast<Container*>(k[1].get())->addChild(inner);
+         k.push_back(inner);
+       },
+       [](auto& k, int i) { k[3]->setPosition(i * 3.1, 10 + i * 1.4); }},
+  };
+  for (const MaskedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::Driver d(kW, kH);
+    std::vector<Ref<DisplayObject>> keep;
+    c.build(d.stage(), keep);
+    changedRedraw(d);
+    for (int i = 0; i < 12; ++i) {
+      c.step(keep, i);
+      auto partial = changedRedraw(d);
+      EXPECT_LT(d.backend().lastDamage().area(), (long long)kW * kH * 3 / 4)
+          << "step " << i << ": a masked change is drawn whole";
+      auto full = fullRedraw(d.stage());
+      std::size_t differ = 0, first = 0;
+      for (std::size_t p = 0; p < full.size(); ++p)
+        if (partial[p] != full[p] && differ++ == 0) first = p;
+      ASSERT_EQ(differ, 0u) << "step " << i << "; first at (" << first % kW << ", " << first / kW
+                            << "): " << std::hex << partial[first] << " drawn, " << full[first]
+                            << " in full";
+    }
+  }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PixelAssert.h"
 #include "platform/display/Bitmap.h"
@@ -288,6 +290,72 @@ TEST(Renderer, KeptDrawingsMatchAFreshDrawingAfterMovesAndChanges) {
       for (int x = 0; x < 80; ++x)
         if (!colourNear(shown->getPixel32(x, y), expected->getPixel32(x, y), 2)) ++bad;
     EXPECT_EQ(bad, 0);
+  }
+}
+
+// A rectangle drawn as a path: the same pixels as a rectangle fill, but never taken for one.
+Ref<Shape> pathRect(double x, double y, double w, double h, double outline) {
+  auto s = make<Shape>();
+  Graphics& g = s->graphics();
+  if (outline > 0) g.lineStyle(outline, 0);
+  g.beginFill(0);
+  g.moveTo(x, y);
+  g.lineTo(x + w, y);
+  g.lineTo(x + w, y + h);
+  g.lineTo(x, y + h);
+  g.lineTo(x, y);
+  g.endFill();
+  return s;
+}
+
+TEST(Renderer, RectangularMasksClipLikeAnyOtherMask) {
+  struct Case {
+    const char* name;
+    double x, y, scaleX, scaleY, rotation, holderAlpha, contentAlpha, outline;
+  };
+  const Case cases[] = {
+      {"on whole pixels", 20, 15, 1, 1, 0, 1, 1, 0},
+      {"scaled onto whole pixels", 12, 9, 1.5, 0.5, 0, 1, 1, 0},
+      {"turned a quarter", 80, 10, 1, 1, 90, 1, 1, 0},
+      {"inside a faded container", 21, 16, 1.1, 0.9, 0, 0.6, 1, 0},
+      {"faded itself", 21, 16, 1, 1, 0, 1, 0.6, 0},
+      {"at fractions of a pixel", 20.4, 15.7, 1.37, 0.62, 0, 1, 1, 0},
+      {"outlined", 20, 15, 1, 1, 0, 1, 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> looks[2];
+    for (int asPath = 0; asPath < 2; ++asPath) {
+      platform::testing::Driver d(100, 80);
+      d.stage().addChild(rect(0, 30, 100, 20, 0x00ff00));
+      auto holder = make<Container>();
+      holder->setPosition(3, 2);
+      holder->setAlpha(c.holderAlpha);
+      auto content = make<Container>();
+      content->addChild(rect(0, 0, 90, 70, 0xff0000, 0.7));
+      content->addChild(rect(10, 10, 40, 40, 0x0000ff, 0.5));
+      content->setAlpha(c.contentAlpha);
+      Ref<Shape> mask = pathRect(0, 0, 50, 40, c.outline);
+      if (!asPath) {
+        mask->graphics().clear();
+        if (c.outline > 0) mask->graphics().lineStyle(c.outline, 0);
+        mask->graphics().beginFill(0);
+        mask->graphics().drawRect(0, 0, 50, 40);
+      }
+      mask->setPosition(c.x, c.y);
+      mask->setScaleX(c.scaleX);
+      mask->setScaleY(c.scaleY);
+      mask->setRotation(c.rotation);
+      holder->addChild(content);
+      holder->addChild(mask);
+      content->setMask(mask);
+      d.stage().addChild(holder);
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) looks[asPath].push_back(d.pixel(x, y));
+    }
+    for (std::size_t i = 0; i < looks[0].size(); ++i)
+      ASSERT_TRUE(colourNear(looks[0][i], looks[1][i], 2))
+          << "at (" << i % 100 << ", " << i / 100 << ")";
   }
 }
 
