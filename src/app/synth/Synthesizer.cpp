@@ -5,10 +5,12 @@
 #include <cmath>
 #include <ctime>
 
+#include "ProgramOptions.h"
 #include "StoredKeys.h"
 #include "Utils.h"
 #include "objects/PlayButton.h"
 #include "objects/StopButton.h"
+#include "platform/controls/ScrollBarView.h"
 #include "platform/core/ErrorEvent.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProgressEvent.h"
@@ -63,12 +65,27 @@ std::string Synthesizer::formulaText(double p, int N, double s, double o) {
 // ---------------------------------------------------------------------------------------
 // Life
 
-Synthesizer::Synthesizer() {
+Synthesizer::Synthesizer(double areaWidth, double areaHeight) {
   setName("computerRoom");
   ScreenClasses::install();
+  content_ = make<Container>();
+  addChild(content_);
   screen_ = SymbolLibrary::instance().create(kScreenSymbol);
+  auto fit = [&](const Symbol& s) {
+    const Rect& r = s.documentRect();
+    return r.width > 0 && r.height > 0 ? std::min(areaWidth / r.width, areaHeight / r.height) : 0;
+  };
+  // Only where the wide screen would be held back by the area's width can the tall one show
+  // larger; elsewhere it is not even made.
+  if (areaWidth > 0 && areaHeight > 0 &&
+      (!screen_ || areaWidth / areaHeight < screen_->documentRect().width /
+                                                std::max(1.0, screen_->documentRect().height))) {
+    if (Ref<Symbol> tall = SymbolLibrary::instance().create(kTallScreenSymbol);
+        tall && (!screen_ || fit(*tall) > fit(*screen_)))
+      screen_ = tall;
+  }
   if (screen_) {
-    addChild(screen_);
+    content_->addChild(screen_);
   } else {
     Log::warn("Computer Room: no screen symbol " + std::string(kScreenSymbol));
   }
@@ -86,7 +103,14 @@ Synthesizer::Synthesizer() {
 
   sequencer_ = make<MatrixSequencer>();
   sequencer_->setPosition(kSequencerX, kSequencerY);
-  addChild(sequencer_);
+  content_->addChild(sequencer_);
+  // Bare parts of the art take the pointer too, so that the wheel over them reaches the
+  // room (for Shift) before the viewport.
+  if (auto b = content_->subtreeBounds()) {
+    content_->graphics().beginFill(0x000000, 0);
+    content_->graphics().drawRect(0, 0, b->right(), b->bottom());
+    content_->graphics().endFill();
+  }
   restoreStored();
 
   btnStop_->setVisible(false);
@@ -138,7 +162,7 @@ void Synthesizer::findControls() {
     o->setName(name);
     o->setPosition(x, y);
     x += w + 10;
-    addChild(o);
+    content_->addChild(o);
   };
   auto knob = [&](Ref<Knob>& k, const char* name) {
     if (k) return;
@@ -184,7 +208,7 @@ void Synthesizer::findControls() {
     btnStop_ = make<StopButton>();
     btnStop_->setPosition(btnPlay_->x(), btnPlay_->y());
     btnStop_->setName("btnStop");
-    addChild(btnStop_);
+    content_->addChild(btnStop_);
   }
   button(btnClear_, "btnClear", "CLEAR");
   button(btnExport_, "btnExport", "EXPORT");
@@ -199,7 +223,7 @@ void Synthesizer::findControls() {
     tf->setHeight(20);
     tf->setPosition(fx, fy);
     tf->setName(name);
-    addChild(tf);
+    content_->addChild(tf);
   };
   field(txtFormula_, "txtFormula", 10, 230, 540);
   field(txtExport_, "txtExport", 560, 230, 190);
@@ -278,6 +302,8 @@ void Synthesizer::storeStepper(const NumericStepper& st) {
 void Synthesizer::destroy() {
   Ref<Synthesizer> self(this);
   if (disposed()) return;
+  shiftWheelSubs_.clear();
+  if (pane_) pane_->dispose();
   // No further samples: the stream is let go and what it still had queued is dropped, so
   // nothing sounds once the room is closed.
   generatorSub_.reset();
@@ -300,6 +326,72 @@ void Synthesizer::destroy() {
                              stepperSteps_.get(), stepperTimes_.get()})
     st->dispose();
   KVClip::destroy();
+}
+
+// ---------------------------------------------------------------------------------------
+// Size
+
+double Synthesizer::minimumScale() {
+  return ProgramOptions::kReadableTextPx / kSmallestLegend;
+}
+
+double Synthesizer::artScale() const {
+  return content_->scaleX();
+}
+
+void Synthesizer::fitInto(double w, double h) {
+  if (disposed() || !(w > 0) || !(h > 0)) return;
+  // Measured from the art's origin, as the viewport measures what it scrolls.
+  const auto b = content_->subtreeBounds();
+  if (!b || !(b->right() > 0) || !(b->bottom() > 0)) return;
+  const double W = b->right(), H = b->bottom();
+  const double fit = std::min(w / W, h / H);
+  const double s = std::max(fit, minimumScale());
+  content_->setScaleX(s);
+  content_->setScaleY(s);
+  if (s == fit) {
+    // It fits: the art straight in the room, unclipped, as if there were no viewport.
+    if (scrolling_) {
+      scrolling_ = false;
+      pane_->setSource(nullptr);
+      removeChild(pane_.get());
+      content_->setPosition(0, 0);
+      addChild(content_);
+    }
+    return;
+  }
+  if (!pane_) {
+    pane_ = make<ScrollPane>();
+    pane_->setBorder(false);
+    pane_->setBackgroundColor(0xffffff, 0);
+    // Shift turns the wheel sideways, over the art and over the bars alike; these hear it
+    // before the pane's own wheel handling does.
+    auto sideways = [this](MouseEvent& e) {
+      if (!scrolling_ || !e.shiftKey || e.delta == 0) return;
+      e.stopPropagation();
+      pane_->setHorizontalScrollPosition(pane_->horizontalScrollPosition() -
+                                         e.delta * pane_->lineScrollSize());
+    };
+    for (DisplayObject* o : {static_cast<DisplayObject*>(content_.get()),
+                             static_cast<DisplayObject*>(pane_->horizontalScrollBar()),
+                             static_cast<DisplayObject*>(pane_->verticalScrollBar())})
+      shiftWheelSubs_.push_back(o->on<MouseEvent>(MouseEvent::MOUSE_WHEEL, sideways));
+  }
+  if (!scrolling_) {
+    scrolling_ = true;
+    addChild(pane_);
+    pane_->setSource(content_);  // from the top left
+  }
+  // The viewport takes no more of the area than the art and its bars need, in whole
+  // pixels so that it clips on pixel edges.
+  const double T = ScrollBarView::kThickness, cw = W * s, ch = H * s;
+  bool bar = false, sideBar = false;  // below, beside
+  for (int pass = 0; pass < 2; ++pass) {
+    bar = cw > w - (sideBar ? T : 0);
+    sideBar = ch > h - (bar ? T : 0);
+  }
+  pane_->setSize(std::min(w, std::ceil(cw + (sideBar ? T : 0))),
+                 std::min(h, std::ceil(ch + (bar ? T : 0))));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,11 +6,16 @@
 //
 // The screen (layout and art, the four knobs, the four steppers, Play and Stop, the formula
 // text, the grid's Clear and the loop export) is the symbol "ComputerRoom"; the grid is
-// added over it at (0, 260). The sound itself is a ToneGenerator, told the controls'
-// settings with every block; the export renders the same way from a fresh start.
+// added over it at (0, 260); "ComputerRoomPortrait" is the same screen with its modules
+// stacked, for tall areas. The sound itself is a ToneGenerator, told the controls' settings
+// with every block; the export renders the same way from a fresh start.
 //
 // The grid, the loop point, the knobs and the steppers are kept in the store whenever the
 // user changes one, and come back when the room is opened again.
+//
+// The hub gives the room an area (fitInto): the room scales its art to fill it, but never
+// below the scale at which its smallest legend is still readable; what is then too large
+// for the area is shown through a scrolling viewport.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +26,7 @@
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/controls/NumericStepper.h"
+#include "platform/controls/ScrollPane.h"
 #include "platform/core/Subscription.h"
 #include "platform/symbols/Symbol.h"
 #include "platform/controls/ProgressBar.h"
@@ -37,12 +43,17 @@ namespace synth {
 class Synthesizer : public KVClip {
  public:
   static constexpr const char* kScreenSymbol = "ComputerRoom";
+  // The same screen with its modules stacked, for areas too narrow for the wide one.
+  static constexpr const char* kTallScreenSymbol = "ComputerRoomPortrait";
   static constexpr int kSampleRate = ToneGenerator::kSampleRate;
   static constexpr int kBlockFrames = 2048;
   // Play fades the sound in and Stop fades it out over this many frames (5 ms), so
   // neither press clicks.
   static constexpr int kFadeFrames = ToneGenerator::kFadeFrames;
   static constexpr double kSequencerX = 0, kSequencerY = 260;
+  // The smallest legend drawn in the screen's art (note names, step numbers, knob scales),
+  // in the art's units.
+  static constexpr double kSmallestLegend = 7.5;
   // Start levels of the knobs.
   static constexpr double kStartVolume = 0.1, kStartPitch = 0.5, kStartRate = 0, kStartDepth = 0;
   // Shown in txtFormula until the first block replaces it.
@@ -53,7 +64,9 @@ class Synthesizer : public KVClip {
   static constexpr const char* kSavedTo = "Saved to ";
   static constexpr const char* kExportFailed = "Export failed: ";
 
-  Synthesizer();
+  // The area the room will be fitted into, when known, chooses between the wide screen and
+  // the tall one: whichever shows larger there.
+  explicit Synthesizer(double areaWidth = 0, double areaHeight = 0);
   ~Synthesizer() override;
 
   void doPlayClick();
@@ -75,6 +88,20 @@ class Synthesizer : public KVClip {
   // Stops the sound, lets go of the stream, destroys the grid and the screen's controls
   // and leaves the parent.
   void destroy() override;
+
+  // Lays the room out for an area of w × h of its parent's units: the art as large as fits,
+  // or at minimumScale() in a viewport of at most w × h that scrolls (bars and wheel; the
+  // wheel with Shift sideways) when even that is too large. The room's own origin stays
+  // where its parent puts it; its width and height are what it then covers.
+  void fitInto(double w, double h);
+  // The least scale of the art: its smallest legend at the readable text size.
+  static double minimumScale();
+  // The scale the art is drawn at within the room.
+  double artScale() const;
+  // The viewport while the art does not fit its area, else null.
+  platform::ScrollPane* viewport() const { return scrolling_ ? pane_.get() : nullptr; }
+  // Holds the art, the grid and any stand-in controls, at artScale().
+  platform::Container* art() const { return content_.get(); }
 
   // Sounding and not fading out after a Stop.
   bool isPlaying() const { return channel_ && channel_->isPlaying() && !tone_.stopping(); }
@@ -111,6 +138,11 @@ class Synthesizer : public KVClip {
   ToneGenerator tone_;
   std::vector<float> block_ = std::vector<float>(kBlockFrames);
 
+  platform::Ref<platform::Container> content_;
+  // Made the first time the art does not fit; the art is its source only while scrolling_.
+  platform::Ref<platform::ScrollPane> pane_;
+  bool scrolling_ = false;
+  std::vector<platform::Subscription> shiftWheelSubs_;
   platform::Ref<platform::Symbol> screen_;
   platform::Ref<Knob> volume_, pitch_, rate_, depth_;
   platform::Ref<platform::NumericStepper> stepperTempo_, stepperOctave_, stepperSemitone_,

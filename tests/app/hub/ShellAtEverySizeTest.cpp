@@ -12,6 +12,7 @@
 #include "ShellViews.h"
 #include "applications/kvApp/PrivacyPolicyAlert.h"
 #include "objects/SettingsScreen.h"
+#include "synth/Synthesizer.h"
 
 using hub_test::HubTest;
 using hub_test::inside;
@@ -79,14 +80,22 @@ TEST_F(HubTest, EveryViewFitsAndStaysReadableAtEverySize) {
     EXPECT_TRUE(inside(onStage(*room), {0, double(kvApp::DocClass::topNavHeight), stage.width,
                                         stage.height - kvApp::DocClass::topNavHeight}));
     EXPECT_GE(smallestFieldText(*hub), readable) << "Computer Room";
-    // The panel's own legends shrink with the room, which a narrow stage fits to its width;
-    // they are held to the readable size where the room is as large as at 1280 x 800.
-    const double legends = smallestArtText("ComputerRoom") * stageScaleOf(*room);
+    // The panel's own legends are drawn in its art; what does not fit at a readable size
+    // scrolls rather than shrinks.
+    auto* synth = dynamic_cast<synth::Synthesizer*>(room);
+    ASSERT_NE(synth, nullptr);
+    ASSERT_NE(synth->screen(), nullptr);
+    const double legends =
+        smallestArtText(synth->screen()->symbolName()) * stageScaleOf(*synth->screen());
     RecordProperty("legends-" + z.name(), std::to_string(legends));
-    if (z.w >= 1280 && z.h >= 800) {
-      EXPECT_GE(legends, readable) << "the Computer Room's legends";
-    }
+    EXPECT_GE(legends, readable) << "the Computer Room's legends";
     shoot(d, z, "computer-room");
+    if (auto* pane = synth->viewport()) {
+      pane->setHorizontalScrollPosition(pane->maxHorizontalScrollPosition());
+      pane->setVerticalScrollPosition(pane->maxVerticalScrollPosition());
+      d.advance(20);
+      shoot(d, z, "computer-room-far-end");
+    }
     d.click(*hub->btnHome());
     d.advance(20);
 

@@ -311,7 +311,8 @@ void DocClass::doOpenBrivvle() {
 }
 
 Ref<KVClip> DocClass::makeComputerRoom() {
-  return make<synth::Synthesizer>();
+  // The room picks the arrangement of its screen that shows largest below the bar.
+  return make<synth::Synthesizer>(stage().stageWidth(), stage().stageHeight() - topNavHeight);
 }
 
 Ref<DocClassBase> DocClass::makeLoopMixer(Stage&) {
@@ -349,7 +350,12 @@ void DocClass::resize(Event* e) {
   }
   if (mcComputerRoom_) {
     const double below = h - topNavHeight;
-    Utils::bestFit(*mcComputerRoom_, w, below);
+    // The synthesizer fits itself: it keeps its legends readable and scrolls what that
+    // leaves too large for the area.
+    if (auto* synth = dynamic_cast<synth::Synthesizer*>(mcComputerRoom_.get()))
+      synth->fitInto(w, below);
+    else
+      Utils::bestFit(*mcComputerRoom_, w, below);
     mcComputerRoom_->setX((w - mcComputerRoom_->width()) / 2);
     mcComputerRoom_->setY(topNavHeight + below / 2 - mcComputerRoom_->height() / 2);
   }
