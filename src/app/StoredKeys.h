@@ -9,6 +9,8 @@ struct StoredKeys {
   static constexpr const char* latency = "latency";                        // ms, as typed
   static constexpr const char* randomizeLoopMixer = "randomizeLoopMixer";  // "1" / "0"
   static constexpr const char* privacyPolicyShown = "privacyPolicyShown";  // "1"
+  // The answer to the app's microphone question: "1" allowed, "0" refused, "" not asked.
+  static constexpr const char* microphoneAllowed = "microphoneAllowed";
 
   // Counters (decimal integers; anything else restarts at 1)
   static constexpr const char* lastFileNumber = "lastFileNumber";
@@ -56,5 +58,5 @@ struct StoredKeys {
                                         computerRoomRate,        computerRoomDepth,
                                         computerRoomTempo,       computerRoomOctave,
                                         computerRoomSemitone,    computerRoomSteps,
-                                        computerRoomExportTimes};
+                                        computerRoomExportTimes, microphoneAllowed};
 };

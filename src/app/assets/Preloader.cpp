@@ -54,7 +54,11 @@ void Preloader::loadXML(const std::string& address) {
   xmlSubs_.clear();
   xmlLoader_ = nullptr;  // the last reference: its transfer ends with it
   xmlExpected_ = 1;
-  const std::string url = baseDir + address + "?r=" + std::to_string(cacheBuster());
+  // An address that already has a query (a catalog script's arguments) takes the suffix
+  // as one more argument.
+  const std::string base = baseDir + address;
+  const char* joiner = base.find('?') == std::string::npos ? "?r=" : "&r=";
+  const std::string url = base + joiner + std::to_string(cacheBuster());
   xmlLoader_ = platform::make<platform::UrlLoader>();
   platform::UrlLoader* loader = xmlLoader_.get();
   xmlSubs_.push_back(

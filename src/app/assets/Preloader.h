@@ -51,8 +51,9 @@ class Preloader : public platform::EventDispatcher {
   // for that batch is called off.
   void resetPreloader();
 
-  // Loads the text at baseDir + address + "?r=" + 0..9999, so no cache in between answers
-  // with an old copy. Drops the XML load before it.
+  // Loads the text at baseDir + address + "?r=" + 0..9999 ("&r=" when the address already
+  // has a query), so no cache in between answers with an old copy. Drops the XML load
+  // before it.
   void loadXML(const std::string& address);
   // Starts loading the MP3 at baseDir + address into sound (a new one when null) and
   // returns it at once; it plays what has arrived.

@@ -1,6 +1,7 @@
 // The loop mixer's loader against a real web server: a batch of sounds completes 500 ms after
 // its last good load, failures raise "error" and stop holding the batch back, a reset forgets
-// the earlier batch, and XML loads carry a fresh "?r=" suffix.
+// the earlier batch, and XML loads carry a fresh "r=" argument, joined to any query the
+// address already has.
 
 #include <algorithm>
 #include <map>
@@ -225,6 +226,32 @@ TEST_F(AssetsPreloaderTest, EveryXmlLoadDrawsANewSuffixAndOnlyTheFirstCompletes)
   EXPECT_EQ(w.count(Preloader::XML_LOAD_COMPLETE), 1) << "an instance is for one catalog load";
   EXPECT_STREQ(p->xml().document_element().name(), "echo") << "xml is the last document";
   p->destroy();
+}
+
+TEST_F(AssetsPreloaderTest, TheSuffixJoinsAQueryTheAddressAlreadyHas) {
+  struct Case {
+    const char* address;
+    const char* request;  // what the server must see
+  };
+  const Case cases[] = {
+      {"/catalog.xml", R"(GET /catalog\.xml\?r=\d{1,4})"},
+      {"/catalog.xml?set=2", R"(GET /catalog\.xml\?set=2&r=\d{1,4})"},
+      {"/catalog.xml?set=2&lang=en", R"(GET /catalog\.xml\?set=2&lang=en&r=\d{1,4})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    platform::testing::Driver driver;
+    Watcher w(driver);
+    auto p = platform::make<Preloader>();
+    w.watch(*p);
+    const std::size_t before = server_.requests().size();
+    p->loadXML(server_.url(c.address));
+    ASSERT_TRUE(driver.runUntil([&] { return w.count(Preloader::XML_LOAD_COMPLETE) > 0; }));
+    ASSERT_EQ(server_.requests().size(), before + 1);
+    const std::string seen = server_.requests().back();
+    EXPECT_TRUE(std::regex_match(seen, std::regex(c.request))) << seen;
+    p->destroy();
+  }
 }
 
 }  // namespace
