@@ -8,6 +8,7 @@
 #include "SettingsFixture.h"
 #include "StoredKeys.h"
 #include "Utils.h"
+#include "applications/loopMixer/SettingsXMLPicker.h"
 #include "objects/SettingsRecord.h"
 #include "platform/core/Ref.h"
 
@@ -63,10 +64,12 @@ TEST_F(SettingsTest, FreshInstallWritesTheDefaultsAndTheSwitchesShowThem) {
   const char* labels[] = {"Show Debugger", "View Privacy Policy", "Randomize Loop Mixer",
                           "Disable Pitch Shift"};
   const auto& rows = app.screen().rows();
-  ASSERT_EQ(rows.size(), 6u);
+  ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0].description->text(), "Kelvor App v" + Utils::appVersion());
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i + 1].button->label()->text(), labels[i]);
   EXPECT_EQ(rows[5].varName, StoredKeys::latency);
+  EXPECT_NE(dynamic_cast<loopMixer::SettingsXMLPicker*>(rows[6].mc.get()), nullptr)
+      << "the catalog picker comes last";
 
   auto* randomize = app.rowLabelled("Randomize Loop Mixer")->button.get();
   auto* pitch = app.rowLabelled("Disable Pitch Shift")->button.get();
@@ -207,11 +210,11 @@ TEST_F(SettingsTest, DescriptionsNeverRunUnderCloseAtAnyStageWidth) {
       double previousBottom = 0;
       for (const auto& r : app.screen().rows()) {
         // Rows in the holder's units (the list is not scrolled: the same as the stage's).
-        KVClip* first = r.button.get();
-        double top = first ? first->y() : r.inputText ? r.inputText->y() : r.description->y();
-        double bottom = first         ? top + first->height()
-                        : r.inputText ? top + r.inputText->height()
-                                      : top;
+        platform::DisplayObject* first = r.inputText.get();
+        if (r.button) first = r.button.get();
+        if (r.mc) first = r.mc.get();
+        double top = first ? first->y() : r.description->y();
+        double bottom = first ? top + first->height() : top;
         EXPECT_GE(top, previousBottom + 20 - 1e-9) << "rows stand 20 apart";
         if (r.description) {
           platform::Rect d = r.description->getBounds(&stage);
@@ -236,7 +239,7 @@ TEST_F(SettingsTest, DescriptionsStandBesideTheirControlsWhereThereIsRoom) {
   EXPECT_DOUBLE_EQ(row->description->x(), 20 + row->button->width() + 20);
   EXPECT_DOUBLE_EQ(row->description->y(), row->button->y());
   platform::Rect f = app.latencyField()->getBounds(&stage);
-  const auto& latency = app.screen().rows().back();
+  const auto& latency = app.screen().rows()[5];
   EXPECT_DOUBLE_EQ(latency.description->x(), 20 + f.width + 20);
   EXPECT_DOUBLE_EQ(latency.description->getBounds(&stage).right(),
                    app.screen().btnClose()->x() - 20);
@@ -251,12 +254,15 @@ TEST_F(SettingsTest, ACustomRowSpansTheStageAndHearsTheClose) {
   const auto& rows = app.screen().rows();
   ASSERT_GE(rows.size(), 2u);
   ASSERT_EQ(rows.back().mc.get(), band.get());
-  const auto& latency = rows[rows.size() - 2];
-  EXPECT_DOUBLE_EQ(band->y(),
-                   latency.inputText->y() +
-                       std::max(latency.inputText->height(), latency.description->height()) + 20);
+  const auto& before = rows[rows.size() - 2];
+  ASSERT_TRUE(before.mc) << "the app's last row is a record too";
+  EXPECT_DOUBLE_EQ(band->y(), before.mc->y() + before.mc->height() + 20);
   EXPECT_DOUBLE_EQ(band->width(), 1280);
+  // The band is the list's end: scrolled to the bottom, it is on the stage.
+  app.driver.wheel(640, 400, -1000);
+  app.driver.advance(20);
   platform::Point p = app.driver.centreOf(*band);
+  ASSERT_LT(p.y, 800);
   EXPECT_EQ(app.driver.rgb(1270, static_cast<int>(p.y)), 0x3366ccu);
 
   app.driver.resize(1000, 800);
@@ -323,7 +329,7 @@ TEST_F(SettingsTest, EveryRowStartsOnTheMarginWhetherItsSwitchIsOnOrOff) {
     // own side bearing.
     auto expectAligned = [&](const char* when) {
       const auto& rows = app.screen().rows();
-      ASSERT_EQ(rows.size(), 6u);
+      ASSERT_EQ(rows.size(), 7u);
       std::vector<int> drawn;
       for (const auto& r : rows)
         if (r.button || r.inputText) drawn.push_back(leftEdge(r));

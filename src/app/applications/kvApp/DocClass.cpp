@@ -315,6 +315,8 @@ Ref<KVClip> DocClass::makeComputerRoom() {
   return make<synth::Synthesizer>(stage().stageWidth(), stage().stageHeight() - topNavHeight);
 }
 
+// The Mixer/Recorder's root is made here (it adds itself to the stage and reads the catalog
+// address in use); until it exists its button opens nothing.
 Ref<DocClassBase> DocClass::makeLoopMixer(Stage&) {
   return nullptr;
 }

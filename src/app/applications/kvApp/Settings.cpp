@@ -2,7 +2,9 @@
 
 #include "StoredKeys.h"
 #include "Utils.h"
+#include "applications/kvApp/DocClass.h"
 #include "applications/kvApp/PrivacyPolicyAlert.h"
+#include "applications/loopMixer/SettingsXMLPicker.h"
 #include "platform/core/Ref.h"
 
 using namespace platform;
@@ -38,6 +40,14 @@ Settings::Settings() {
   if (Utils::getStoredValue(StoredKeys::latency).empty())
     Utils::setStoredValue(StoredKeys::latency, kDefaultLatency);
   addTextSetting(StoredKeys::latency, "Latency in milliseconds.", "small");
+
+  // The catalog chosen here goes through the hub, which rebuilds an open mixer.
+  addRecord(make<loopMixer::SettingsXMLPicker>([](const std::string& url) {
+    if (DocClass* hub = DocClass::hub())
+      hub->setLoopMixerStoredXMLURL(url);
+    else
+      Utils::setStoredValue(StoredKeys::loopMixerXMLURL, url);
+  }));
 }
 
 Settings::~Settings() = default;
