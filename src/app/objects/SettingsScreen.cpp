@@ -90,6 +90,14 @@ void SettingsScreen::show() {
   if (!s) return;
   // Adding again moves it to the top.
   s->addChild(Ref<DisplayObject>(this));
+  // A switch kept elsewhere may have changed while the screen was away.
+  for (Row& r : rows_) {
+    if (!r.isOn || !r.button) continue;
+    if (r.isOn())
+      r.button->turnOn();
+    else
+      r.button->turnOff();
+  }
   resize();
 }
 
@@ -137,9 +145,50 @@ void SettingsScreen::addOnOffSetting(const std::string& key, const std::string& 
   resize();
 }
 
+void SettingsScreen::addSwitch(const std::string& label, std::function<bool()> isOn,
+                               std::function<void(bool)> onToggle, const std::string& description) {
+  Row row;
+  row.type = PUSHBUTTON;
+  row.button = makeRowButton(label);
+  row.button->isPushbutton = true;
+  if (isOn && isOn())
+    row.button->turnOn();
+  else
+    row.button->turnOff();
+  row.isOn = std::move(isOn);
+  holder_->addChild(row.button);
+  KVButton* btn = row.button.get();
+  subs_.push_back(row.button->on(KVEvent::CLICK, [this, btn, h = std::move(onToggle)](Event&) {
+    // The other switches are stored as on any switch's click.
+    storeSwitches();
+    if (h) h(btn->isDown);
+    resize();
+  }));
+  if (!description.empty()) {
+    row.description = makeDescription(description);
+    holder_->addChild(row.description);
+  }
+  rows_.push_back(std::move(row));
+  resize();
+}
+
+void SettingsScreen::addRowAction(const std::string& label, std::function<void()> handler) {
+  if (rows_.empty()) return;
+  Row& row = rows_.back();
+  if (row.action) return;
+  row.action = makeRowButton(label);
+  holder_->addChild(row.action);
+  subs_.push_back(row.action->on(KVEvent::CLICK, [h = std::move(handler)](Event&) {
+    if (h) h();
+  }));
+  row.status = makeDescription("");
+  holder_->addChild(row.status);
+  resize();
+}
+
 void SettingsScreen::storeSwitches() {
   for (const Row& r : rows_)
-    if (r.type == PUSHBUTTON && r.button)
+    if (r.type == PUSHBUTTON && r.button && !r.varName.empty())
       Utils::setStoredValue(r.varName, r.button->isDown ? "1" : "0");
 }
 
@@ -270,7 +319,12 @@ void SettingsScreen::resize() {
       x += r.inputText->width() + kMargin;
       rowHeight += r.inputText->height();
     }
-    if (r.description) {
+    if (r.action) {
+      place(*r.action, x, y);
+      x += r.action->width() + kMargin;
+      rowHeight = std::max(rowHeight, r.action->height());
+    }
+    if (r.description || r.status) {
       // Measured from where the field shows (on a whole pixel), so that its right edge
       // stays clear of CLOSE.
       double w = W - KVClip::snap(x) - rightKeep;
@@ -282,9 +336,16 @@ void SettingsScreen::resize() {
         w = W - x - rightKeep;
         dy = y + rowHeight + kGap / 2;
       }
-      place(*r.description, x, dy);
-      r.description->setWidth(std::max(1.0, w));
-      rowHeight = std::max(rowHeight, dy - y + r.description->height());
+      // The status stands under the description, in the same column.
+      for (KVTextField* tf : {r.description.get(), r.status.get()}) {
+        if (!tf) continue;
+        const bool wasFirst = first;
+        place(*tf, x, dy);
+        first = wasFirst;
+        tf->setWidth(std::max(1.0, w));
+        rowHeight = std::max(rowHeight, dy - y + tf->height());
+        dy += tf->height();
+      }
     }
     y += rowHeight + kGap;
   }
@@ -297,6 +358,7 @@ void SettingsScreen::destroy() {
   subs_.clear();
   for (Row& r : rows_) {
     if (r.button) r.button->destroy();
+    if (r.action) r.action->destroy();
     if (r.mc) r.mc->destroy();
   }
   rows_.clear();

@@ -53,6 +53,9 @@ class SettingsScreen : public KVClip {
     platform::Ref<SettingsRecord> mc;
     platform::Ref<KVTextField> inputText;
     std::string size;
+    platform::Ref<KVButton> action;     // a button after the field
+    platform::Ref<KVTextField> status;  // what the action last reported, under the description
+    std::function<bool()> isOn;         // a switch kept outside the store: its state
   };
 
   // The screen (a plain one is made if there is none yet).
@@ -75,6 +78,10 @@ class SettingsScreen : public KVClip {
   // A toggle labelled label that shows the key's "1" as on, with an optional description.
   void addOnOffSetting(const std::string& key, const std::string& label,
                        const std::string& description = "");
+  // A toggle whose state lives elsewhere: isOn() gives it (read again each time the screen
+  // is shown) and onToggle hears each change. It stores no key.
+  void addSwitch(const std::string& label, std::function<bool()> isOn,
+                 std::function<void(bool)> onToggle, const std::string& description = "");
   // An input field holding the key's stored value; stored as typed on CLOSE. size "small"
   // makes the field twice as wide as it is high.
   void addTextSetting(const std::string& key, const std::string& description,
@@ -82,6 +89,9 @@ class SettingsScreen : public KVClip {
   // A button that calls handler on each click.
   void addButton(const std::string& label, std::function<void()> handler,
                  const std::string& description = "");
+  // A button after the last row's controls, calling handler on each click, and an empty line
+  // under that row's description for what it reports (the row's status).
+  void addRowAction(const std::string& label, std::function<void()> handler);
   // The line: name, a space when there is a name, "v" and the app version.
   void addAppVersion(const std::string& name = "");
   // "Show Debugger": shows the debug console on top of everything.

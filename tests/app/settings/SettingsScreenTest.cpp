@@ -64,11 +64,13 @@ TEST_F(SettingsTest, FreshInstallWritesTheDefaultsAndTheSwitchesShowThem) {
   const char* labels[] = {"Show Debugger", "View Privacy Policy", "Randomize Loop Mixer",
                           "Disable Pitch Shift"};
   const auto& rows = app.screen().rows();
-  ASSERT_EQ(rows.size(), 7u);
+  ASSERT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[0].description->text(), "Kelvor App v" + Utils::appVersion());
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i + 1].button->label()->text(), labels[i]);
   EXPECT_EQ(rows[5].varName, StoredKeys::latency);
-  EXPECT_NE(dynamic_cast<loopMixer::SettingsXMLPicker*>(rows[6].mc.get()), nullptr)
+  EXPECT_EQ(rows[5].action->label()->text(), "Measure latency");
+  EXPECT_EQ(rows[6].button->label()->text(), "Allow the microphone");
+  EXPECT_NE(dynamic_cast<loopMixer::SettingsXMLPicker*>(rows[7].mc.get()), nullptr)
       << "the catalog picker comes last";
 
   auto* randomize = app.rowLabelled("Randomize Loop Mixer")->button.get();
@@ -240,7 +242,10 @@ TEST_F(SettingsTest, DescriptionsStandBesideTheirControlsWhereThereIsRoom) {
   EXPECT_DOUBLE_EQ(row->description->y(), row->button->y());
   platform::Rect f = app.latencyField()->getBounds(&stage);
   const auto& latency = app.screen().rows()[5];
-  EXPECT_DOUBLE_EQ(latency.description->x(), 20 + f.width + 20);
+  // The field, its measure button, then the description.
+  EXPECT_DOUBLE_EQ(latency.action->x(), 20 + f.width + 20);
+  EXPECT_DOUBLE_EQ(latency.action->y(), app.latencyField()->y());
+  EXPECT_DOUBLE_EQ(latency.description->x(), 20 + f.width + 20 + latency.action->width() + 20);
   EXPECT_DOUBLE_EQ(latency.description->getBounds(&stage).right(),
                    app.screen().btnClose()->x() - 20);
 }
@@ -329,7 +334,7 @@ TEST_F(SettingsTest, EveryRowStartsOnTheMarginWhetherItsSwitchIsOnOrOff) {
     // own side bearing.
     auto expectAligned = [&](const char* when) {
       const auto& rows = app.screen().rows();
-      ASSERT_EQ(rows.size(), 7u);
+      ASSERT_EQ(rows.size(), 8u);
       std::vector<int> drawn;
       for (const auto& r : rows)
         if (r.button || r.inputText) drawn.push_back(leftEdge(r));
