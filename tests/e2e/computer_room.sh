@@ -38,13 +38,6 @@ KELVOR=$2
 OUT=$3
 SOUND=$OUT/sound.raw
 pid=""
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program log" >&2
-  cat "$OUT/kelvor.log" >&2 2>/dev/null
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  exit 3
-}
 
 # The disk driver writes the device's stream (stereo 32-bit floats at 44.1 kHz) to a file,
 # at the pace of real time. Drawing in software, as in the window test.

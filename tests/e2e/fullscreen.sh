@@ -22,13 +22,6 @@ fi
 KELVOR=$2
 OUT=$3
 pid=""
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program log" >&2
-  cat "$OUT/kelvor.log" >&2 2>/dev/null
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  exit 3
-}
 
 # As in the window test: no sound card, drawn in software.
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0

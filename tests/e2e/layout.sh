@@ -67,13 +67,23 @@ run_in_x() {
   exit 1
 }
 
+# Inside the X server: a failed step prints the program's log ($OUT/kelvor.log), stops the
+# program ($pid) and exits 3, which run_in_x tells apart from xvfb-run's own failures.
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- program log" >&2
+  cat "$OUT/kelvor.log" >&2 2>/dev/null
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 3
+}
+
 # Inside the X server. Every step waits for what it expects to see, for up to WAIT_S seconds,
 # so that a busy machine only makes the test slower, never makes it fail.
 WAIT_S=${WAIT_S:-60}
 
 # Takes screenshots into $1 until check_screen (the script's, given the shot) succeeds; 1
-# when WAIT_S seconds pass first. Taking the screenshot is the pace of the polling. fail
-# and $pid are the calling script's.
+# when WAIT_S seconds pass first. Taking the screenshot is the pace of the polling. $pid
+# is the calling script's.
 wait_for() {
   deadline=$(($(date +%s) + WAIT_S))
   while :; do
@@ -95,7 +105,7 @@ click_at() {
 }
 
 # Inside the X server: a polite quit (what closing the window or logging out sends) must
-# end the program ($pid) with 0 within WAIT_S s; fail is the calling script's.
+# end the program ($pid) with 0 within WAIT_S s; fail is above.
 quit_cleanly() {
   kill -TERM "$pid"
   # Returns as soon as the program has ended, or after WAIT_S seconds.

@@ -24,13 +24,6 @@ fi
 KELVOR=$2
 OUT=$3
 pid=""
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program log" >&2
-  cat "$OUT/kelvor.log" >&2 2>/dev/null
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  exit 3
-}
 
 # SDL's dummy audio driver: no sound card is needed (and nothing is played) here. Xvfb has
 # no GPU: OpenGL there is Mesa's emulation on the CPU, slower than SDL's own software

@@ -126,37 +126,34 @@ Win::~Win() {
 }
 
 void Win::applySkin(const std::string& requested) {
-  const std::string type = (requested == "win98" || requested == "xp" || requested == "vista" ||
-                            requested == "mac" || requested == "scrollPane")
-                               ? requested
-                               : "xp";
-  int look = 0;
-  bool title = true;
-  if (type == "win98") {
-    windowType_ = "win98";
-    borderWidth_ = 2;
-    titleHeight_ = 30;
-    look = kWin98Look;
-    setResizeable(true);
-  } else if (type == "xp") {
-    windowType_ = "xp";
-    borderWidth_ = 4;
-    titleHeight_ = 31;
-    look = kXpLook;
-    setResizeable(true);
-  } else if (type == "scrollPane") {
-    windowType_ = "win98";
-    borderWidth_ = 2;
-    titleHeight_ = 2;
-    look = kWin98Look;
-    title = false;
-    setResizeable(false);
-  } else {
+  // The skins table: the type given, the skin it puts in force, its metrics and looks.
+  struct Skin {
+    const char* type;
+    const char* windowType;
+    double borderWidth, titleHeight;
+    int look;
+    bool title, resizeable;
+  };
+  static constexpr Skin kSkins[] = {
+      {"win98", "win98", 2, 30, kWin98Look, true, true},
+      {"xp", "xp", 4, 31, kXpLook, true, true},
+      {"scrollPane", "win98", 2, 2, kWin98Look, false, false},
+  };
+  if (requested == "vista" || requested == "mac") {
     // "vista" and "mac" name the skin and its resizing only.
-    windowType_ = type;
-    setResizeable(type == "vista");
+    windowType_ = requested;
+    setResizeable(requested == "vista");
     return;
   }
+  const Skin* skin = &kSkins[1];  // anything else is "xp"
+  for (const Skin& k : kSkins)
+    if (requested == k.type) skin = &k;
+  windowType_ = skin->windowType;
+  borderWidth_ = skin->borderWidth;
+  titleHeight_ = skin->titleHeight;
+  setResizeable(skin->resizeable);
+  const int look = skin->look;
+  const bool title = skin->title;
   if (titleBar_) titleBar_->setVisible(title);
   if (winBtns_) winBtns_->setVisible(title);
   for (Symbol* s : {titleBar_.get(), borderTop_.get(), borderRight_.get(), borderBottom_.get(),
