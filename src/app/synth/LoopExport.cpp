@@ -43,13 +43,6 @@ LoopExport::~LoopExport() {
   if (job_) job_->cancelled = true;
 }
 
-long long LoopExport::frameCount(const ToneGenerator::Settings& settings, int times) {
-  ToneGenerator g;
-  g.setTempo(settings.tempo);
-  return g.loopFrames(settings) * std::clamp(times, kMinTimes, kMaxTimes) +
-         ToneGenerator::kFadeFrames;
-}
-
 std::vector<std::uint8_t> LoopExport::renderWav(const ToneGenerator::Settings& settings, int times,
                                                 const std::function<bool(double)>& progress) {
   // As Play starts a new room's sound: everything from zero, fading in.

@@ -48,8 +48,6 @@ class LoopExport : public platform::EventDispatcher {
   // answering false (the answer is then empty).
   static std::vector<std::uint8_t> renderWav(const ToneGenerator::Settings& settings, int times,
                                              const std::function<bool(double)>& progress = {});
-  // Frames of that: times × the loop, and the fade.
-  static long long frameCount(const ToneGenerator::Settings& settings, int times);
 
  private:
   struct Job;
