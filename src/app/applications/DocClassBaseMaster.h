@@ -3,6 +3,7 @@
 // one root is instance. After laying itself out on every stage size change it raises
 // KVEvent::RESIZE, which bubbles to the stage, where overlays and controls listen for it.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Subscription.h"
@@ -31,6 +32,10 @@ class DocClassBaseMaster : public platform::Container {
   // Raises KVEvent::RESIZE on the root (it bubbles to the stage). Subclasses lay themselves
   // out first, then call it.
   virtual void resize(platform::Event* e = nullptr);
+
+  // Replaces the title in the app's top bar, where the root has one; a tool names its song
+  // or document there without knowing the hub.
+  virtual void showBarText(const std::string& text) { (void)text; }
 
   // Stops following the stage, stops being instance and leaves the stage. Subclasses
   // destroy what they made first, then call it.

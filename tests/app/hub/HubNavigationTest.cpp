@@ -9,8 +9,8 @@
 #include "applications/DocClassBase.h"
 #include "objects/Alert.h"
 #include "platform/backend/headless/HeadlessAudio.h"
-#include "platform/display/Stage.h"
 #include "platform/core/Ref.h"
+#include "platform/display/Stage.h"
 
 using hub_test::HubTest;
 using hub_test::Started;
@@ -117,6 +117,12 @@ TEST_F(HubNavigation, OpeningAToolTearsDownTheHomeScreenAndHomeBringsItBack) {
     // Where the first card was, the tool (or the bare stage) shows now.
     EXPECT_NE(app.driver.rgb(30, 400), card);
 
+    // Without a server the Mixer/Recorder says its catalog did not load; the person
+    // dismisses that first.
+    app.driver.advance(20);
+    for (int i = app.driver.stage().numChildren() - 1; i >= 0; --i)
+      if (auto* a = dynamic_cast<Alert*>(app.driver.stage().getChildAt(i)); a && !a->closed())
+        app.driver.click(app.driver.stage().stageWidth() / 2.0, 5);
     app.driver.click(*app.hub->btnHome());
     app.driver.advance(20);
     EXPECT_EQ(app.hub->homeButtons().size(), 5u);

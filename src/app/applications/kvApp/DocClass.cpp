@@ -12,6 +12,7 @@
 #include "objects/Tracer.h"
 #include "applications/kvApp/PrivacyPolicyAlert.h"
 #include "applications/kvApp/Settings.h"
+#include "applications/loopMixer/DocClass.h"
 #include "objects/SettingsScreen.h"
 #include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
@@ -316,9 +317,9 @@ Ref<KVClip> DocClass::makeComputerRoom() {
 }
 
 // The Mixer/Recorder's root is made here (it adds itself to the stage and reads the catalog
-// address in use); until it exists its button opens nothing.
-Ref<DocClassBase> DocClass::makeLoopMixer(Stage&) {
-  return nullptr;
+// address in use).
+Ref<DocClassBase> DocClass::makeLoopMixer(Stage& stage) {
+  return make<loopMixer::DocClass>(&stage);
 }
 
 Ref<DocClassBase> DocClass::makeTranscriber(Stage&) {

@@ -45,7 +45,7 @@ class DocClass : public DocClassBaseMaster {
   static DocClass* hub() { return dynamic_cast<DocClass*>(instance); }
 
   // Replaces the bar's title.
-  void showBarText(const std::string& text = "");
+  void showBarText(const std::string& text = "") override;
   // The title as given; tfBar() shows it fitted into the room left of the buttons.
   const std::string& barText() const { return barText_; }
   // Stores the catalog address; an open Mixer/Recorder is made again at the same depth.

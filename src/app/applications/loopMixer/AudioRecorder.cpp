@@ -8,6 +8,7 @@
 #include "assets/Permissions.h"
 #include "objects/Alert.h"
 #include "objects/Tracer.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/Microphone.h"
 #include "platform/audio/MicrophoneDataEvent.h"
 #include "platform/audio/SampleDataEvent.h"
@@ -46,10 +47,13 @@ AudioRecorder::AudioRecorder(const std::string& songName, int trackIndex,
 
 AudioRecorder::~AudioRecorder() = default;
 
-void AudioRecorder::doRecordClick() {
+void AudioRecorder::doRecordClick(std::int64_t passStartFrame, std::int64_t roundTripFrames) {
   Ref<AudioRecorder> self(this);
   if (disposed()) return;
   doStopClick();
+  timelineStart_ = passStartFrame;
+  roundTrip_ = std::max<std::int64_t>(0, roundTripFrames);
+  unstampedNext_ = -1;
   // What the track had until now stays for one undo.
   previousTake_ = std::move(take_);
   previousHadTake_ = hasTake_;
@@ -110,14 +114,59 @@ void AudioRecorder::disconnectMicrophone() {
 
 void AudioRecorder::doMicData(MicrophoneDataEvent& e) {
   if (!recording_) return;
-  const std::size_t start = take_.size();
-  take_.resize(start + e.count() * 2);
-  float* out = take_.data() + start;
-  for (std::size_t i = 0; i < e.count(); ++i) {
-    out[2 * i] = e[i];
-    out[2 * i + 1] = e[i];
+  if (timelineStart_ < 0) {
+    appendFrames(e.samples(), e.count());
+    return;
   }
-  takeFile_.append(out, e.count());
+  // Input that does not say when it arrived: the first block is taken as arriving just now
+  // and the rest as following it without a gap.
+  const auto count = static_cast<std::int64_t>(e.count());
+  std::int64_t first = e.outputFrame();
+  if (first < 0) {
+    first = unstampedNext_ >= 0 ? unstampedNext_
+                                : platform::AudioEngine::instance().playedFrames() - count;
+    unstampedNext_ = first + count;
+  }
+  // Where this block's first sample belongs in the take.
+  const std::int64_t at = first - roundTrip_ - timelineStart_;
+  const auto have = static_cast<std::int64_t>(take_.size() / 2);
+  // Input from before the pass, or heard again after a jitter of the clock, is dropped.
+  const std::int64_t skip = std::clamp<std::int64_t>(std::max(-at, have - at), 0, count);
+  if (skip == count) return;
+  if (at > have) {
+    // What the microphone missed (it was still opening) is silence.
+    std::vector<float> gap(static_cast<std::size_t>(std::min<std::int64_t>(at - have, 4096)), 0.0f);
+    for (std::int64_t left = at - have; left > 0;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, 4096));
+      appendFrames(gap.data(), n);
+      left -= static_cast<std::int64_t>(n);
+    }
+  }
+  appendFrames(e.samples() + skip, static_cast<std::size_t>(count - skip));
+}
+
+void AudioRecorder::appendFrames(const float* mono, std::size_t count) {
+  const std::size_t start = take_.size();
+  take_.resize(start + count * 2);
+  float* out = take_.data() + start;
+  for (std::size_t i = 0; i < count; ++i) {
+    out[2 * i] = mono[i];
+    out[2 * i + 1] = mono[i];
+  }
+  takeFile_.append(out, count);
+}
+
+void AudioRecorder::restoreTake(std::vector<float> interleaved) {
+  Ref<AudioRecorder> self(this);
+  if (disposed()) return;
+  doStopClick();
+  interleaved.resize(interleaved.size() / 2 * 2);
+  take_ = std::move(interleaved);
+  hasTake_ = true;
+  canUndo_ = false;
+  previousTake_ = {};
+  previousHadTake_ = false;
+  readPos_ = 0;
 }
 
 void AudioRecorder::doPlayClick() {

@@ -52,7 +52,15 @@ class AudioRecorder : public platform::EventDispatcher {
 
   // Starts a new take: the current one is kept for undoTake(), the microphone is asked for,
   // and samples are taken from the moment it is granted. The latency amount is kept.
-  void doRecordClick();
+  // With passStartFrame (the mixer frame at which the pass's loops start), the take is laid
+  // on the duplex clock instead: its frame 0 is what the person heard at passStartFrame,
+  // and input arriving roundTripFrames after the output it answers lands beside it, so the
+  // take plays in time with loops started together with it, however long the microphone
+  // took to open (silence fills what it missed).
+  void doRecordClick(std::int64_t passStartFrame = -1, std::int64_t roundTripFrames = 0);
+  // A take kept from an earlier run (interleaved stereo): it becomes the track's take, with
+  // nothing to undo.
+  void restoreTake(std::vector<float> interleaved);
   // Stops first, then plays the take from its start, padding included.
   void doPlayClick();
   // Ends a recording and stops playback; nothing when neither runs.
@@ -88,6 +96,7 @@ class AudioRecorder : public platform::EventDispatcher {
   void doPermissionGranted();
   void doPermissionError(const std::string& message);
   void doMicData(platform::MicrophoneDataEvent& e);
+  void appendFrames(const float* mono, std::size_t count);
   void doSampleData(platform::SampleDataEvent& e);
 
   std::vector<float> take_;
@@ -98,6 +107,10 @@ class AudioRecorder : public platform::EventDispatcher {
   bool waitingForMic_ = false;
   bool playing_ = false;
   std::int64_t latencyFrames_ = 0;
+  // The duplex clock of the take being recorded (-1: none) and the round trip taken off.
+  std::int64_t timelineStart_ = -1;
+  std::int64_t roundTrip_ = 0;
+  std::int64_t unstampedNext_ = -1;
   std::int64_t paddedFrames_ = 0;
   std::size_t readPos_ = 0;  // next value of the take to play
 

@@ -182,6 +182,41 @@ void MixerColumn::addNameTag(const std::string& name) {
   addChild(nameTag_);
 }
 
+void MixerColumn::showFailure(const std::string& reason) {
+  if (disposed()) return;
+  if (failureTag_) {
+    failureTag_->destroy();
+    failureTag_ = nullptr;
+  }
+  // Across the meters and the fader, below the buttons, inside the frame.
+  const Rect face = panel_->getBounds(this);
+  const double x = face.x + kFrameSide + 1, w = face.width - 2 * kFrameSide - 2;
+  const double y = meterY_, h = std::max(40.0, face.height - meterY_ - kFrameEnd - 60);
+  failureTag_ = make<KVClip>();
+  Graphics& g = failureTag_->graphics();
+  g.lineStyle(1, 0x300000);
+  g.beginFill(0x8a1c1c);
+  g.drawRect(0, 0, w, h);
+  g.endFill();
+  auto title = make<KVTextField>(9, "ffffff", "center");
+  title->setWordWrap(true);
+  title->setMultiline(true);
+  title->setWidth(w);
+  title->setText("NOT LOADED");
+  title->setY(4);
+  failureTag_->addChild(title);
+  failureText_ = make<KVTextField>(6, "ffd9d0", "center");
+  failureText_->setWordWrap(true);
+  failureText_->setMultiline(true);
+  failureText_->setWidth(w - 4);
+  failureText_->setText(reason);
+  failureText_->setX(2);
+  failureText_->setY(title->y() + title->height() + 4);
+  failureTag_->addChild(failureText_);
+  failureTag_->setPosition(x, y);
+  addChild(failureTag_);
+}
+
 double MixerColumn::volume() const {
   return mute_ ? 0 : volumePercentage_;
 }

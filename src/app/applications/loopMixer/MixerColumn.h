@@ -94,6 +94,12 @@ class MixerColumn : public KVClip {
   // The band with the track's name, or null.
   KVClip* nameTag() const { return nameTag_.get(); }
 
+  // Marks a strip whose loop could not be had: a red plate over the meters saying so, with
+  // the reason in small type. The buttons stay usable, so solo still counts across the desk.
+  void showFailure(const std::string& reason);
+  KVClip* failureTag() const { return failureTag_.get(); }
+  KVTextField* failureText() const { return failureText_.get(); }
+
   // Leaves the desk's list, stops listening and drops the channel, then the base destroy.
   void destroy() override;
 
@@ -106,6 +112,8 @@ class MixerColumn : public KVClip {
   platform::Ref<Knob2> knob_;
   platform::Ref<KVTextField> tfGain_;
   platform::Ref<KVClip> nameTag_;
+  platform::Ref<KVClip> failureTag_;
+  platform::Ref<KVTextField> failureText_;
   std::vector<platform::Subscription> subs_;
   platform::Subscription frameSub_, handleUpSub_;
 

@@ -2,6 +2,7 @@
 
 #include "Utils.h"
 #include "applications/DocClassBaseMaster.h"
+#include "applications/loopMixer/Catalog.h"
 #include "applications/loopMixer/CatalogAddress.h"
 #include "assets/KVEvent.h"
 #include "platform/display/InputEvents.h"
@@ -42,8 +43,9 @@ SongPicker::~SongPicker() = default;
 
 void SongPicker::doCatalogLoaded() {
   if (disposed()) return;
-  for (const pugi::xpath_node& n : loader_->xml().select_nodes("//song"))
-    listBox_->addRecord(n.node().attribute("name").value());
+  // Read as the mixer reads it, so row i is the mixer's song i.
+  for (const CatalogSong& song : Catalog::parse(loader_->xml()).songs)
+    listBox_->addRecord(song.name);
   resize();
 }
 
