@@ -575,7 +575,9 @@ void LoopMixer2::resize() {
   platform::Graphics& g = stripMask_->graphics();
   g.clear();
   g.beginFill(0x000000);
-  g.drawRect(tw, 0, scrollBar_->width(), stripH);
+  // On whole pixels, so the renderer clips with it instead of masking through a layer.
+  const double maskX = std::round(tw);
+  g.drawRect(maskX, 0, std::round(tw + scrollBar_->width()) - maskX, std::round(stripH));
   g.endFill();
   // The strips keep how far they were dragged from their home, which moves with the column.
   stripArea_->setX(tw + scrolled_);
