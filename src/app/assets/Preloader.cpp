@@ -5,10 +5,10 @@
 
 #include "assets/KVEvent.h"
 #include "platform/audio/Sound.h"
-#include "platform/core/Log.h"
-#include "platform/net/UrlLoader.h"
-#include "platform/core/Ref.h"
 #include "platform/core/ErrorEvent.h"
+#include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/net/UrlLoader.h"
 
 namespace assets {
 
@@ -106,6 +106,30 @@ void Preloader::listen() {
 
 void Preloader::stopListening() {
   poll_->stop();
+}
+
+std::vector<platform::Sound*> Preloader::abandonLoading() {
+  std::vector<platform::Sound*> out;
+  for (const auto& s : sounds_) {
+    if (!s->isLoading()) continue;
+    s->close();
+    --started_;
+    out.push_back(s.get());
+  }
+  if (!out.empty() && poll_->running()) doTick();
+  return out;
+}
+
+double Preloader::bytesLoaded() const {
+  double loaded = 0;
+  for (const auto& s : sounds_) loaded += static_cast<double>(s->bytesLoaded());
+  return loaded;
+}
+
+double Preloader::bytesTotal() const {
+  double total = 0;
+  for (const auto& s : sounds_) total += static_cast<double>(s->bytesTotal());
+  return total;
 }
 
 void Preloader::doTick() {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Subscription.h"
 #include "platform/core/Timer.h"
-#include "platform/core/Ref.h"
 
 namespace platform {
 class Sound;
@@ -65,6 +65,14 @@ class Preloader : public platform::EventDispatcher {
   // Stop the poll; loads already started go on.
   void stopListening();
   void stopLoading() { stopListening(); }
+
+  // Gives up on every sound of the batch still loading: each is closed (what arrived of it
+  // stays) and the batch stops waiting for it, so it completes with what it has. Returns
+  // the sounds given up on.
+  std::vector<platform::Sound*> abandonLoading();
+  // Bytes of the batch taken in so far, and the total its servers announced (0: unknown).
+  double bytesLoaded() const;
+  double bytesTotal() const;
 
   // The batch's progress as a fraction from 0 to 1.
   double percentage() const { return percentage_; }

@@ -70,6 +70,22 @@ LoopServer::LoopServer() {
   server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     std::unique_lock<std::mutex> lock(mutex_);
     cv_.wait_for(lock, std::chrono::seconds(30), [&] { return stopping_ || !held_[req.path]; });
+    if (auto t = trickles_.find(req.path); t != trickles_.end()) {
+      const Trickle tr = t->second;
+      res.set_content_provider(
+          tr.total, "audio/mpeg",
+          [this, tr](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            {
+              std::unique_lock<std::mutex> wait(mutex_);
+              if (cv_.wait_for(wait, std::chrono::milliseconds(tr.everyMs),
+                               [this] { return stopping_; }))
+                return false;
+            }
+            const std::string bytes(std::min(tr.chunk, tr.total - offset), 'x');
+            return sink.write(bytes.data(), bytes.size());
+          });
+      return;
+    }
     auto it = files_.find(req.path);
     if (it == files_.end()) {
       res.status = 404;
@@ -96,6 +112,12 @@ LoopServer::~LoopServer() {
 void LoopServer::put(const std::string& path, const std::string& body, const std::string& type) {
   std::lock_guard<std::mutex> lock(mutex_);
   files_[path] = {body, type};
+}
+
+void LoopServer::trickle(const std::string& path, std::size_t total, std::size_t chunk,
+                         int everyMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  trickles_[path] = {total, chunk, everyMs};
 }
 
 void LoopServer::hold(const std::string& path) {

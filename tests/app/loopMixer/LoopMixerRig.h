@@ -38,6 +38,9 @@ class LoopServer {
   // path → body; anything not put is a 404.
   void put(const std::string& path, const std::string& body,
            const std::string& type = "application/octet-stream");
+  // A path that sends bytes (of a file that is no MP3) a few at a time: chunk bytes every
+  // everyMs of real time, announcing total.
+  void trickle(const std::string& path, std::size_t total, std::size_t chunk, int everyMs);
   // A held path answers only once released.
   void hold(const std::string& path);
   void release(const std::string& path);
@@ -50,6 +53,11 @@ class LoopServer {
   std::condition_variable cv_;
   std::map<std::string, std::pair<std::string, std::string>> files_;
   std::map<std::string, bool> held_;
+  struct Trickle {
+    std::size_t total, chunk;
+    int everyMs;
+  };
+  std::map<std::string, Trickle> trickles_;
   bool stopping_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "Utils.h"
 #include "applications/loopMixer/SongPicker.h"
 #include "platform/display/Stage.h"
+#include "platform/net/HttpSettings.h"
 #include "platform/text/TextField.h"
 
 using loopmixer_test::LoopMixerTest;
@@ -79,6 +80,49 @@ TEST_F(LoopMixerTransportTest, RecWhileLoadingStartsAtOnceAndStopsWhenLoaded) {
   EXPECT_FALSE(m.btnRec()->isDown);
   EXPECT_TRUE(m.isStopped());
   EXPECT_TRUE(m.channels().empty());
+}
+
+// A song whose loops do not come: STOP gives up on them at once; a server that sends so
+// slowly that the song would take more than ten minutes is given up by itself (one that
+// sends nothing at all is ended by the platform's stall rule). Either way the strips say why and
+// the rest of the song plays.
+TEST_F(LoopMixerTransportTest, LoopsThatDoNotComeAreGivenUpAndSaySo) {
+  const struct {
+    const char* what;
+    std::function<void()> serve;
+    std::function<void(loopMixer::LoopMixer2&)> act;
+    const char* says;
+  } cases[] = {
+      {"STOP while loading", [this] { server.hold("/loops/b.mp3"); },
+       [this](loopMixer::LoopMixer2& m) {
+         ASSERT_TRUE(driver.runUntil([&] { return m.sound(0)->isComplete(); }));
+         driver.click(*m.btnStop());
+       },
+       loopMixer::LoopMixer2::STOPPED_REASON},
+      {"a trickle",
+       [this] { server.trickle("/loops/b.mp3", 10000000, 200, 20); },
+       {},
+       "bytes a second"},
+  };
+  // The platform's own stall rule (30 s of real time) stays out of the way.
+  platform::HttpSettings::app().stallTimeoutSec = 600;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    serveCatalog({{{"A", "a.mp3"}, {"B", "b.mp3"}}});
+    c.serve();
+    auto& m = open();
+    ASSERT_TRUE(driver.runUntil([&] { return m.trackCount() == 2; }));
+    if (c.act) c.act(m);
+    ASSERT_TRUE(driver.runUntil([&] { return m.loaded(); }, 60000));
+    ASSERT_NE(m.column(1)->failureTag(), nullptr);
+    EXPECT_NE(m.column(1)->failureText()->text().find(c.says), std::string::npos)
+        << m.column(1)->failureText()->text();
+    EXPECT_EQ(m.column(0)->failureTag(), nullptr);
+    driver.click(*m.btnPlay());
+    EXPECT_EQ(m.channels().size(), 2u);
+    closeMixer();
+    server.release("/loops/b.mp3");
+  }
 }
 
 // A catalog that does not load (404, or a 200 that is not XML) or lists no song: the

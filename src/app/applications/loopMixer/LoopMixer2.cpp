@@ -16,6 +16,7 @@
 #include "objects/Alert.h"
 #include "objects/Tracer.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/core/AppLoop.h"
 #include "platform/core/ErrorEvent.h"
 #include "platform/core/Event.h"
 #include "platform/display/MouseEvent.h"
@@ -82,7 +83,7 @@ LoopMixer2::LoopMixer2() {
     g.endFill();
   }
   subs_.push_back(btnOpen_->on(KVEvent::CLICK, [this](Event&) { doOpenClick(); }));
-  subs_.push_back(btnStop_->on(KVEvent::CLICK, [this](Event&) { doStop(); }));
+  subs_.push_back(btnStop_->on(KVEvent::CLICK, [this](Event&) { doStopClick(); }));
   subs_.push_back(btnPlay_->on(KVEvent::CLICK, [this](Event&) { doPlayClick(); }));
   subs_.push_back(btnRec_->on(KVEvent::CLICK, [this](Event&) { doRecClick(); }));
   subs_.push_back(btnRand_->on(KVEvent::CLICK, [this](Event&) { doRandClick(); }));
@@ -257,6 +258,7 @@ void LoopMixer2::playSong(int index) {
   refreshUndo();
 
   showingProgress_ = true;
+  loadStartMs_ = platform::AppLoop::instance().now();
   loadingText_->setVisible(true);
   updateLoadingText();
   songLoader_->listen();
@@ -500,8 +502,40 @@ void LoopMixer2::doEnterFrame() {
 
 void LoopMixer2::updateLoadingText() {
   const double p = songLoader_->percentage();
-  loadingText_->setText(std::to_string(static_cast<long long>(std::llround(p * 100))) + "%");
+  std::string text = std::to_string(static_cast<long long>(std::llround(p * 100))) + "%";
+  // The time left, from the pace so far; a load too slow to wait for is given up.
+  const double elapsed = platform::AppLoop::instance().now() - loadStartMs_;
+  const double got = songLoader_->bytesLoaded(), total = songLoader_->bytesTotal();
+  if (elapsed >= kEstimateAfterMs && got > 0 && total > got) {
+    const double leftMs = (total - got) / (got / elapsed);
+    if (elapsed >= kGiveUpAfterMs && elapsed + leftMs > kGiveUpBeyondMs) {
+      abandonLoads("the server sends only " + std::to_string(std::llround(got / elapsed * 1000)) +
+                   " bytes a second; given up after " +
+                   std::to_string(std::llround(elapsed / 1000)) + " s");
+      return;
+    }
+    const long long s = std::llround(leftMs / 1000);
+    text += "  " + std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") +
+            std::to_string(s % 60) + " left";
+  }
+  loadingText_->setText(text);
   placeLoadingText();
+}
+
+void LoopMixer2::abandonLoads(const std::string& reason) {
+  Ref<LoopMixer2> keep(this);
+  const std::vector<platform::Sound*> gone = songLoader_->abandonLoading();
+  for (int i = 0; i < trackCount(); ++i)
+    if (std::find(gone.begin(), gone.end(), soundArray_[static_cast<std::size_t>(i)].get()) !=
+        gone.end())
+      doTrackFailed(i, reason);
+}
+
+void LoopMixer2::doStopClick() {
+  Ref<LoopMixer2> keep(this);
+  if (disposed()) return;
+  if (showingProgress_ && !loaded_) abandonLoads(STOPPED_REASON);
+  doStop();
 }
 
 void LoopMixer2::placeLoadingText() {

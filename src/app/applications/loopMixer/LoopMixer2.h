@@ -50,12 +50,21 @@ class LoopMixer2 : public KVClip, public SongPlayer {
   static constexpr double kColumnWidth = 114;
   static constexpr double kStripShare = 0.7;  // of the stage's height
   static constexpr double kArrowWidth = 30, kArrowHeight = 50, kArrowGap = 50;
+  // Loading: the time left is shown once this much has passed; a song whose loops would
+  // take longer than kGiveUpBeyondMs in all (judged after kGiveUpAfterMs) is given up with
+  // what has arrived. A server that sends nothing is ended by the platform's stall rule.
+  static constexpr double kEstimateAfterMs = 3000;
+  static constexpr double kGiveUpAfterMs = 20000;
+  static constexpr double kGiveUpBeyondMs = 600000;
+  static constexpr const char* STOPPED_REASON = "loading was stopped";
 
   LoopMixer2();
   ~LoopMixer2() override;
 
   void playSong(int index) override;
   void doStop();
+  // The STOP button: also stops the loops still coming (their strips say so).
+  void doStopClick();
   void doPlayClick();
   void doRecClick();
   void doRandClick();
@@ -110,6 +119,7 @@ class LoopMixer2 : public KVClip, public SongPlayer {
   void stopAllAudio();
   void startLoop(int track);
   void updateLoadingText();
+  void abandonLoads(const std::string& reason);
   void placeLoadingText();
   void refreshUndo();
   double transportWidth() const;
@@ -128,6 +138,7 @@ class LoopMixer2 : public KVClip, public SongPlayer {
   bool isStopped_ = true;
   bool loaded_ = false;
   bool showingProgress_ = false;
+  double loadStartMs_ = 0;
   std::int64_t passStartFrame_ = -1;
 
   // One entry per track of the song shown.
