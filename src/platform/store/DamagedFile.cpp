@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/core/Log.h"
@@ -26,8 +28,10 @@ std::string DamagedFile::moveAside(const std::string& path, const std::string& r
     Log::warn("store: " + reason + "; moved " + path + " aside to " + aside);
     return aside;
   }
-  ::unlink(path.c_str());
-  Log::warn("store: " + reason + "; removed " + path);
+  if (::unlink(path.c_str()) == 0)
+    Log::warn("store: " + reason + "; removed " + path);
+  else
+    Log::warn("store: " + reason + "; cannot move " + path + " aside: " + std::strerror(errno));
   return "";
 }
 

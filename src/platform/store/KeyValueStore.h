@@ -1,12 +1,17 @@
 #pragma once
 // The app's private key-value store: text keys, byte values.
 //
-// SQLite in WAL mode with full synchronous commits, so a value is on the disk when set()
-// returns true. Every value is sealed (XChaCha20-Poly1305, bound to its key) under the
+// SQLite with a rollback journal and synchronous commits, so a value is in store.db itself
+// when set() returns true: losing the journal afterwards cannot take it back, and a
+// database that lost its contents (emptied, deleted) is noticed through the sealed marker
+// that every store holds. Every value is sealed (XChaCha20-Poly1305, bound to its key) under the
 // key in StoreKey's file, so the database file never holds a value in the clear and a
 // value copied under another key does not open. A damaged database or key file is moved
 // aside and a new store created (with a line in the developer log); when the disk refuses
-// altogether the store lives in memory for this run. Nothing here throws.
+// altogether, or a file is one we may not read, the store lives in memory for this run and
+// leaves the files as they are. Several programs may open one store: StoreLock keeps their
+// starts apart, and nothing they have open is moved aside. The files are the user's alone
+// (0600). Nothing here throws.
 //
 // App thread only.
 
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "platform/store/StoreKey.h"
+#include "platform/store/StoreLock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,15 +67,21 @@ class KeyValueStore {
   sqlite3_stmt* setStmt_ = nullptr;
   sqlite3_stmt* removeStmt_ = nullptr;
   bool persistent_ = false;
+  StoreLock lock_;
+
+  // What opening the database found: damage is moved aside, a refusal is left alone.
+  enum class Outcome { ok, damaged, refused };
 
   void open();
   bool openFile();
+  bool openLocked();
+  Outcome openDatabase(bool freshKey, bool firstTry, std::string* why);
   void openMemory();
-  bool configure(bool onDisk);
-  bool checkKey();
+  int configure(bool onDisk);
+  Outcome checkKey(bool freshKey, bool createdNow, bool firstTry, std::string* why);
   void close();
-  void recover(const std::string& reason);
-  bool isDamage(int rc) const;
+  bool recover(const std::string& reason);
+  void repair();
   std::vector<std::uint8_t> seal(const std::string& ad, const std::vector<std::uint8_t>& plain);
   std::optional<std::vector<std::uint8_t>> unseal(const std::string& ad, const void* blob,
                                                   std::size_t size);

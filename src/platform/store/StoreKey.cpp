@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/store/DamagedFile.h"
@@ -22,12 +23,20 @@ StoreKey StoreKey::random() {
   return k;
 }
 
-std::optional<StoreKey> StoreKey::read(const std::string& path, bool* damaged) {
-  *damaged = false;
+std::optional<StoreKey> StoreKey::read(const std::string& path, ReadError* error) {
+  *error = ReadError::none;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    // A link where the key should be counts as damage; a missing file is just missing.
-    *damaged = errno != ENOENT;
+    // A link where the key should be counts as damage; a missing file is just missing; a
+    // file we may not read is the user's to fix, and kept as it is.
+    if (errno == ENOENT) {
+      *error = ReadError::missing;
+    } else if (errno == ELOOP) {
+      *error = ReadError::damaged;
+    } else {
+      Log::warn("store: cannot read " + path + ": " + std::strerror(errno));
+      *error = ReadError::refused;
+    }
     return std::nullopt;
   }
   struct stat st {};
@@ -44,7 +53,7 @@ std::optional<StoreKey> StoreKey::read(const std::string& path, bool* damaged) {
   }
   ::close(fd);
   if (!ok) {
-    *damaged = true;
+    *error = ReadError::damaged;
     return std::nullopt;
   }
   return k;
@@ -53,8 +62,14 @@ std::optional<StoreKey> StoreKey::read(const std::string& path, bool* damaged) {
 bool StoreKey::create(const std::string& path, bool* won) {
   *won = false;
   StoreKey k = random();
-  std::string tmp = path + ".new";
-  ::unlink(tmp.c_str());  // a leftover of an interrupted start
+  // A name of its own: a start beside this one must neither find nor delete it.
+  unsigned char tag[8];
+  randombytes_buf(tag, sizeof tag);
+  std::string tmp = path + ".new-" + std::to_string(::getpid()) + "-";
+  for (unsigned char c : tag) {
+    tmp += "0123456789abcdef"[c >> 4];
+    tmp += "0123456789abcdef"[c & 15];
+  }
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   std::size_t done = 0;
@@ -84,15 +99,16 @@ bool StoreKey::create(const std::string& path, bool* won) {
 
 std::optional<StoreKey> StoreKey::open(const std::string& path, bool* fresh) {
   *fresh = false;
-  bool damaged = false;
-  if (auto k = read(path, &damaged)) return k;
-  if (damaged) DamagedFile::moveAside(path, "key file is not a key");
+  ReadError error = ReadError::none;
+  if (auto k = read(path, &error)) return k;
+  if (error == ReadError::refused) return std::nullopt;
+  if (error == ReadError::damaged) DamagedFile::moveAside(path, "key file is not a key");
   bool won = false;
   if (!create(path, &won)) {
     Log::warn("store: cannot create key file " + path);
     return std::nullopt;
   }
-  auto k = read(path, &damaged);
+  auto k = read(path, &error);
   if (k) *fresh = won;
   return k;
 }

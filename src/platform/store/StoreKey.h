@@ -4,7 +4,7 @@
 // The file is born with mode 0600 (written under a temporary name opened with O_EXCL and
 // then linked into place, so two starting programs cannot both write a key, and a reader
 // never sees half of one). A file that is not a key (wrong size, a link, not a regular
-// file) is moved aside and replaced.
+// file) is moved aside and replaced; one that we may not read is left as it is.
 
 #include <sodium.h>
 
@@ -20,7 +20,7 @@ class StoreKey {
 
   // The key in the file at path, or a new one written there. fresh is set when the key
   // was made now (so nothing sealed earlier can be opened with it). nullopt when the file
-  // can be neither read nor written.
+  // can be neither read nor written, or may not be read.
   static std::optional<StoreKey> open(const std::string& path, bool* fresh);
   // A key that lives in memory only (the store's fallback when the disk refuses).
   static StoreKey random();
@@ -33,7 +33,8 @@ class StoreKey {
  private:
   StoreKey() = default;
   std::array<unsigned char, kSize> bytes_{};
-  static std::optional<StoreKey> read(const std::string& path, bool* damaged);
+  enum class ReadError { none, missing, damaged, refused };
+  static std::optional<StoreKey> read(const std::string& path, ReadError* error);
   static bool create(const std::string& path, bool* won);
 };
 
