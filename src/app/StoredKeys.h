@@ -24,6 +24,8 @@ struct StoredKeys {
   static constexpr const char* savedGain = "savedGain";            // real, 0..100
   static constexpr const char* localFiles = "localFiles";          // XML records, newest first
   static constexpr const char* transcriberSongList = "transcriberSongList";  // JSON array
+  // Song lists that did not read, kept for whoever wants them back, oldest first.
+  static constexpr const char* transcriberSongListAside = "transcriberSongListAside";
 
   // Loop mixer
   static constexpr const char* loopMixerXMLURL = "loopMixerXMLURL";
@@ -58,5 +60,6 @@ struct StoredKeys {
                                         computerRoomRate,        computerRoomDepth,
                                         computerRoomTempo,       computerRoomOctave,
                                         computerRoomSemitone,    computerRoomSteps,
-                                        computerRoomExportTimes, microphoneAllowed};
+                                        computerRoomExportTimes, microphoneAllowed,
+                                        transcriberSongListAside};
 };

@@ -106,7 +106,7 @@ TEST_F(HubNavigation, OpeningAToolTearsDownTheHomeScreenAndHomeBringsItBack) {
     const char* title;  // the Mixer/Recorder keeps the title until a song plays
   };
   for (Case c : {Case{kComputerRoom, "Computer Room"}, Case{kMixer, "Kelvor"},
-                 Case{kTranscriber, "Kelvor"}}) {
+                 Case{kTranscriber, "Transcriber"}}) {
     SCOPED_TRACE(c.title);
     Started app(1280, 800);
     const std::uint32_t card = app.driver.rgb(30, 400);  // the first card, left of its icon

@@ -371,7 +371,9 @@ TEST_F(AudioRecorderTest, FirstRecordWaitsForTheQuestion) {
     for (auto* each : r) {
       EXPECT_TRUE(each->recording());
       ASSERT_EQ(each->take().size(), allow ? 3000u : 0u);
-      if (allow) EXPECT_NEAR(each->take()[0], voice(500) * 1.4f, 1e-6);
+      if (allow) {
+        EXPECT_NEAR(each->take()[0], voice(500) * 1.4f, 1e-6);
+      }
     }
     EXPECT_EQ(alertsShown().size(), allow ? 0u : 1u);
   }

@@ -12,6 +12,7 @@
 #include "objects/Tracer.h"
 #include "applications/kvApp/PrivacyPolicyAlert.h"
 #include "applications/kvApp/Settings.h"
+#include "applications/transcriber/DocClassMobile.h"
 #include "applications/loopMixer/DocClass.h"
 #include "objects/SettingsScreen.h"
 #include "platform/display/InputEvents.h"
@@ -322,8 +323,9 @@ Ref<DocClassBase> DocClass::makeLoopMixer(Stage& stage) {
   return make<loopMixer::DocClass>(&stage);
 }
 
-Ref<DocClassBase> DocClass::makeTranscriber(Stage&) {
-  return nullptr;
+Ref<DocClassBase> DocClass::makeTranscriber(Stage& stage) {
+  // It puts itself on the stage and names itself in the bar.
+  return make<transcriber::DocClassMobile>(stage);
 }
 
 void DocClass::setLoopMixerStoredXMLURL(const std::string& url) {

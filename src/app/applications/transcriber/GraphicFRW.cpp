@@ -1,0 +1,35 @@
+#include "applications/transcriber/GraphicFRW.h"
+
+#include <cmath>
+
+#include "Utils.h"
+#include "platform/display/Graphics.h"
+
+using platform::Graphics;
+
+namespace transcriber {
+
+GraphicFRW::GraphicFRW() : TransportGlyph(kWidth, kHeight) {
+  upColor = "00e1ff";
+  downColor = "0397aa";
+  upBorderColor = "0d7b02";
+  downBorderColor = "0d7b02";
+  borderSize = 2;
+  draw();
+}
+
+void GraphicFRW::draw() {
+  Graphics& g = graphics();
+  g.clear();
+  g.lineStyle(borderSize, Utils::colorValue(isDown ? downColor : upColor));
+  g.moveTo(0, 0);
+  g.lineTo(0, h_);
+  const double shift = std::trunc(0.3 * w_);
+  for (double o : {shift, shift + w_}) {
+    g.moveTo(o + w_, 0);
+    g.lineTo(o, h_ / 2);
+    g.lineTo(o + w_, h_);
+  }
+}
+
+}  // namespace transcriber

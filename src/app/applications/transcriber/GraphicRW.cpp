@@ -1,0 +1,31 @@
+#include "applications/transcriber/GraphicRW.h"
+
+#include "Utils.h"
+#include "platform/display/Graphics.h"
+
+using platform::Graphics;
+
+namespace transcriber {
+
+GraphicRW::GraphicRW() : TransportGlyph(kWidth, kHeight) {
+  upColor = "00e1ff";
+  downColor = "0397aa";
+  upBorderColor = "0d7b02";
+  downBorderColor = "0d7b02";
+  borderSize = 2;
+  draw();
+}
+
+void GraphicRW::draw() {
+  Graphics& g = graphics();
+  g.clear();
+  // The chevrons are open lines in the fill colours; the border colours are not drawn.
+  g.lineStyle(borderSize, Utils::colorValue(isDown ? downColor : upColor));
+  for (double o : {0.0, w_}) {
+    g.moveTo(o + w_, 0);
+    g.lineTo(o, h_ / 2);
+    g.lineTo(o + w_, h_);
+  }
+}
+
+}  // namespace transcriber
