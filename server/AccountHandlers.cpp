@@ -53,7 +53,7 @@ std::string field(const std::map<std::string, std::string>& form, const char* ke
 
 // Reads a form body; on failure the response is already set.
 bool readForm(httplib::Response& res, const httplib::ContentReader& reader,
-              std::map<std::string, std::string>& form, bool& tooLarge) {
+              std::map<std::string, std::string>& form, bool& tooLarge, bool clean = true) {
   std::string body;
   const RequestBody::Result r = RequestBody::read(reader, kFormCap, body);
   tooLarge = r == RequestBody::Result::TooLarge;
@@ -61,7 +61,7 @@ bool readForm(httplib::Response& res, const httplib::ContentReader& reader,
     res.set_header("Connection", "close");
     return false;
   }
-  form = QueryText::parse(body, true);
+  form = QueryText::parse(body, true, clean);
   return true;
 }
 
@@ -98,6 +98,10 @@ void AccountHandlers::login(const httplib::Request& req, httplib::Response& res,
       res.set_header("Retry-After", std::to_string(lockWindow_.count()));
       answer(res, 429, false, "", "", "Too many failed logins; please try again later.");
       break;
+    case AccountStore::Login::Status::Busy:
+      res.set_header("Retry-After", "1");
+      answer(res, 503, false, "", "", "The server is busy; please try again in a moment.");
+      break;
     case AccountStore::Login::Status::Failed:
       answer(res, 500, false, "", "", "The server could not complete the login.");
       break;
@@ -112,7 +116,9 @@ void AccountHandlers::registration(const httplib::Request&, httplib::Response& r
                                    const httplib::ContentReader& body) const {
   std::map<std::string, std::string> form;
   bool tooLarge = false;
-  if (!readForm(res, body, form, tooLarge)) {
+  // Read as sent: a control character (a NUL, say) in the name or address is refused by the
+  // rules below rather than silently dropped into a different name.
+  if (!readForm(res, body, form, tooLarge, false)) {
     res.status = tooLarge ? 413 : 400;
     res.set_content(HtmlPages::error(res.status, "The form could not be read."),
                     "text/html; charset=utf-8");
@@ -120,18 +126,20 @@ void AccountHandlers::registration(const httplib::Request&, httplib::Response& r
   }
   const std::string name = trimmed(field(form, "name"));
   const std::string email = trimmed(field(form, "email"));
-  const std::string password = field(form, "password");
+  const std::string password = QueryText::cleanText(field(form, "password"));
   std::vector<std::string> problems = AccountRules::nameProblems(name);
   for (std::string& p : AccountRules::emailProblems(email)) problems.push_back(std::move(p));
   for (std::string& p : AccountRules::passwordProblems(password, name, email)) {
     problems.push_back(std::move(p));
   }
-  if (form.count("confirm") && field(form, "confirm") != password) {
+  if (form.count("confirm") && QueryText::cleanText(field(form, "confirm")) != password) {
     problems.push_back("The two passwords are not the same.");
   }
   auto showForm = [&](int status) {
     res.status = status;
-    res.set_content(HtmlPages::registerForm(problems, name, email), "text/html; charset=utf-8");
+    res.set_content(
+        HtmlPages::registerForm(problems, QueryText::cleanText(name), QueryText::cleanText(email)),
+        "text/html; charset=utf-8");
   };
   if (!problems.empty()) return showForm(400);
   switch (accounts_.create(name, email, password)) {
@@ -145,6 +153,10 @@ void AccountHandlers::registration(const httplib::Request&, httplib::Response& r
     case AccountStore::Created::EmailTaken:
       problems.push_back("There is already an account with this e-mail address.");
       return showForm(409);
+    case AccountStore::Created::Busy:
+      res.set_header("Retry-After", "1");
+      problems.push_back("The server is busy; please try again in a moment.");
+      return showForm(503);
     case AccountStore::Created::Failed:
       problems.push_back("The account could not be created; please try again later.");
       return showForm(500);

@@ -38,10 +38,6 @@ COMMIT;
 
 constexpr const char* kDummyHashKey = "login_dummy_hash";
 
-int64_t now() {
-  return static_cast<int64_t>(std::time(nullptr));
-}
-
 std::string lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -51,9 +47,14 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-AccountStore::AccountStore(Database& db, LoginLimits limits,
-                           std::function<void(PasswordWork)> onWork)
-    : db_(db), limits_(limits), onWork_(std::move(onWork)) {}
+AccountStore::AccountStore(Database& db, Settings settings)
+    : db_(db),
+      settings_(std::move(settings)),
+      hashing_(settings_.hashingRuns, settings_.hashingWaits) {}
+
+int64_t AccountStore::now() const {
+  return settings_.now ? settings_.now() : static_cast<int64_t>(std::time(nullptr));
+}
 
 bool AccountStore::init(std::string* error) {
   if (sodium_init() < 0) {
@@ -68,7 +69,7 @@ bool AccountStore::init(std::string* error) {
 }
 
 bool AccountStore::hash(std::string_view password, std::string& out) {
-  if (onWork_) onWork_(PasswordWork::Hash);
+  if (settings_.onWork) settings_.onWork(PasswordWork::Hash);
   char text[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(text, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
@@ -79,7 +80,7 @@ bool AccountStore::hash(std::string_view password, std::string& out) {
 }
 
 bool AccountStore::verify(const std::string& hash, std::string_view password) {
-  if (onWork_) onWork_(PasswordWork::Verify);
+  if (settings_.onWork) settings_.onWork(PasswordWork::Verify);
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
@@ -106,9 +107,14 @@ std::string AccountStore::storedDummyHash() {
 // which names exist. The hash it checks against (of a random password) is kept in the database;
 // the first such login in a new data folder makes it, and making it is that login's one run.
 bool AccountStore::checkUnknown(std::string_view password) {
-  if (dummyHash_.empty()) dummyHash_ = storedDummyHash();
-  if (!dummyHash_.empty()) {
-    verify(dummyHash_, password);
+  std::string known;
+  {
+    std::lock_guard lock(dummyMutex_);
+    if (dummyHash_.empty()) dummyHash_ = storedDummyHash();
+    known = dummyHash_;
+  }
+  if (!known.empty()) {
+    verify(known, password);
     return true;
   }
   unsigned char random[32];
@@ -117,7 +123,10 @@ bool AccountStore::checkUnknown(std::string_view password) {
   if (!hash(std::string_view(reinterpret_cast<const char*>(random), sizeof random), made)) {
     return false;
   }
-  dummyHash_ = made;
+  {
+    std::lock_guard lock(dummyMutex_);
+    dummyHash_ = made;
+  }
   std::lock_guard lock(db_.mutex());
   // Not kept (read-only folder?): it is made again at the next start, which costs nothing more.
   Statement(db_, "INSERT OR REPLACE INTO server_state (name, value) VALUES (?1, ?2)")
@@ -129,7 +138,6 @@ bool AccountStore::checkUnknown(std::string_view password) {
 
 AccountStore::Created AccountStore::create(std::string_view name, std::string_view email,
                                            std::string_view password) {
-  std::lock_guard hashing(hashing_);
   {
     std::lock_guard lock(db_.mutex());
     Statement taken(db_,
@@ -139,7 +147,11 @@ AccountStore::Created AccountStore::create(std::string_view name, std::string_vi
     if (taken.row()) return taken.integer(0) ? Created::NameTaken : Created::EmailTaken;
   }
   std::string passwordHash;
-  if (!hash(password, passwordHash)) return Created::Failed;
+  {
+    const HashingQueue::Turn turn(hashing_, false);
+    if (!turn.granted()) return Created::Busy;
+    if (!hash(password, passwordHash)) return Created::Failed;
+  }
   std::lock_guard lock(db_.mutex());
   Statement insert(db_,
                    "INSERT INTO accounts (name, email, password_hash, created_at) "
@@ -197,30 +209,59 @@ std::string AccountStore::newSession(int64_t accountId, int64_t at) {
 
 AccountStore::Login AccountStore::login(std::string_view identifier, std::string_view password,
                                         std::string_view address) {
-  std::lock_guard hashing(hashing_);
   const int64_t t = now();
-  const int64_t since = t - limits_.window.count();
+  const int64_t since = t - settings_.limits.window.count();
   {
     std::lock_guard lock(db_.mutex());
     Statement(db_, "DELETE FROM login_failures WHERE at <= ?1").bind(1, since).run();
+    Statement(db_, "DELETE FROM sessions WHERE created_at <= ?1")
+        .bind(1, t - settings_.sessionLifetime.count())
+        .run();
   }
   const std::string addressSubject = "address:" + std::string(address);
-  if (failures(addressSubject, since) >= limits_.maxFailuresPerAddress) {
-    return {Login::Status::Locked, {}, {}};
-  }
   Account account;
   const bool found = !identifier.empty() && find(identifier, account);
   // Unknown names are limited like accounts, so a lock-out does not tell which names exist.
   const std::string subject =
       found ? "account:" + std::to_string(account.id) : "name:" + lower(identifier);
-  if (failures(subject, since) >= limits_.maxFailuresPerAccount) {
-    return {Login::Status::Locked, {}, {}};
+  bool urgent = false;
+  {
+    std::lock_guard lock(attemptsMutex_);
+    const int byAddress = failures(addressSubject, since);
+    const int bySubject = failures(subject, since);
+    if (byAddress + pending_[addressSubject] >= settings_.limits.maxFailuresPerAddress ||
+        bySubject + pending_[subject] >= settings_.limits.maxFailuresPerAccount) {
+      if (pending_[addressSubject] == 0) pending_.erase(addressSubject);
+      if (pending_[subject] == 0) pending_.erase(subject);
+      return {Login::Status::Locked, {}, {}};
+    }
+    // A client with no recent failures goes before those guessing.
+    urgent = byAddress == 0 && bySubject == 0;
+    ++pending_[addressSubject];
+    ++pending_[subject];
   }
+  // Ends the pending count; a failure is recorded before it, so the count never dips meanwhile.
+  struct Pending {
+    AccountStore& store;
+    const std::string& a;
+    const std::string& b;
+    ~Pending() {
+      std::lock_guard lock(store.attemptsMutex_);
+      for (const std::string* s : {&a, &b}) {
+        if (--store.pending_[*s] <= 0) store.pending_.erase(*s);
+      }
+    }
+  } pending{*this, addressSubject, subject};
+
   bool verified = false;
-  if (found) {
-    verified = verify(account.hash, password);
-  } else if (!checkUnknown(password)) {
-    return {Login::Status::Failed, {}, {}};
+  {
+    const HashingQueue::Turn turn(hashing_, urgent);
+    if (!turn.granted()) return {Login::Status::Busy, {}, {}};
+    if (found) {
+      verified = verify(account.hash, password);
+    } else if (!checkUnknown(password)) {
+      return {Login::Status::Failed, {}, {}};
+    }
   }
   if (!verified) {
     recordFailure(subject, t);
@@ -231,6 +272,25 @@ AccountStore::Login AccountStore::login(std::string_view identifier, std::string
   std::string key = newSession(account.id, t);
   if (key.empty()) return {Login::Status::Failed, {}, {}};
   return {Login::Status::Ok, account.name, std::move(key)};
+}
+
+std::string AccountStore::sessionOwner(std::string_view keyHex) {
+  unsigned char key[32];
+  size_t length = 0;
+  if (keyHex.size() != sizeof key * 2 ||
+      sodium_hex2bin(key, sizeof key, keyHex.data(), keyHex.size(), nullptr, &length, nullptr) !=
+          0 ||
+      length != sizeof key) {
+    return {};
+  }
+  unsigned char keyHash[crypto_generichash_BYTES];
+  crypto_generichash(keyHash, sizeof keyHash, key, sizeof key, nullptr, 0);
+  std::lock_guard lock(db_.mutex());
+  Statement q(db_,
+              "SELECT accounts.name FROM sessions JOIN accounts ON accounts.id = "
+              "sessions.account_id WHERE key_hash = ?1 AND sessions.created_at > ?2");
+  q.bindBlob(1, keyHash, sizeof keyHash).bind(2, now() - settings_.sessionLifetime.count());
+  return q.row() ? q.text(0) : std::string();
 }
 
 }  // namespace kvserver

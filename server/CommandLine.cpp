@@ -38,6 +38,10 @@ std::string CommandLine::help() {
          "  --list-uploads        list uploaded songs in the demo list\n"
          "  --public-url URL      address clients use, for the catalog's links\n"
          "                        (default: the Host the client asked for)\n"
+         "  --upload-quota-mb N   upload MiB one client address may send an hour (default 200,\n"
+         "                        0 for no limit)\n"
+         "  --trusted-proxy ADDR  a reverse proxy's address: its X-Forwarded-For names the client\n"
+         "  --max-connections N   open connections at most (default 1024)\n"
          "  --help                show this text\n";
 }
 
@@ -46,6 +50,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
                                        const std::string& home) {
   Result r;
   r.options.port = 8080;
+  r.options.uploadQuotaMiBPerHour = 200;
   if (!environmentDataHome.empty()) {
     r.options.dataDir = std::filesystem::path(environmentDataHome) / "kelvor-server";
   } else if (!home.empty()) {
@@ -68,7 +73,9 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
       continue;
     }
     const bool takesValue = a == "--listen" || a == "--data-dir" || a == "--content-dir" ||
-                            a == "--max-upload-mb" || a == "--public-url";
+                            a == "--max-upload-mb" || a == "--public-url" ||
+                            a == "--upload-quota-mb" || a == "--trusted-proxy" ||
+                            a == "--max-connections";
     if (!takesValue) return fail("unknown option " + a);
     if (i + 1 >= args.size()) return fail(a + " needs a value");
     const std::string& v = args[++i];
@@ -92,6 +99,23 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
         return fail("--public-url wants an http:// or https:// address");
       }
       r.options.publicUrl = v;
+    } else if (a == "--upload-quota-mb") {
+      long long n = 0;
+      if (!parseNumber(v, 0, 1 << 20, n)) {
+        return fail("--upload-quota-mb wants 0 to 1048576, not '" + v + "'");
+      }
+      r.options.uploadQuotaMiBPerHour = static_cast<size_t>(n);
+    } else if (a == "--trusted-proxy") {
+      if (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
+        return fail("--trusted-proxy wants an IP address, not '" + v + "'");
+      }
+      r.options.trustedProxy = v;
+    } else if (a == "--max-connections") {
+      long long n = 0;
+      if (!parseNumber(v, 16, 1 << 20, n)) {
+        return fail("--max-connections wants 16 to 1048576, not '" + v + "'");
+      }
+      r.options.maxConnections = static_cast<size_t>(n);
     }
   }
   if (r.options.dataDir.empty()) return fail("no data folder: give --data-dir (HOME is not set)");

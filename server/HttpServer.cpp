@@ -1,69 +1,97 @@
 #include "server/HttpServer.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdint>
-
-#include "server/SocketStream.h"
 
 namespace kvserver {
 
-namespace {
-
-// Waits for the client's next request: false when the keep-alive time passes first or `wake`
-// becomes readable.
-bool nextRequest(const SocketStream& strm, int wake, time_t keepAliveSec) {
-  if (strm.buffered()) return true;
-  const int timeoutMs = static_cast<int>(
-      std::clamp<long long>(static_cast<long long>(keepAliveSec) * 1000, 0, INT_MAX));
-  pollfd fds[2] = {{strm.socket(), POLLIN, 0}, {wake, POLLIN, 0}};  // a negative fd is skipped
-  int n;
-  do {
-    n = ::poll(fds, 2, timeoutMs);
-  } while (n < 0 && errno == EINTR);
-  return n > 0 && fds[0].revents != 0 && fds[1].revents == 0;
+HttpServer::HttpServer(Limits limits) : limits_(limits), acceptor_(limits.front) {
+  // httplib streams a response body only while its listening socket is valid, and stops when a
+  // shutdown invalidates it. Ours is the acceptor's: this stands in for it until the shutdown.
+  svr_sock_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
-}  // namespace
-
-HttpServer::HttpServer() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
 HttpServer::~HttpServer() {
-  if (wake_ >= 0) ::close(wake_);
+  shutdown();
+}
+
+int HttpServer::bind(const std::string& host, int port, std::string* error) {
+  return acceptor_.listen(host, port, error) ? acceptor_.port() : -1;
 }
 
 void HttpServer::shutdown() {
-  const socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
-  if (listening != INVALID_SOCKET) {
-    ::shutdown(listening, SHUT_RDWR);
-    ::close(listening);
+  acceptor_.shutdown();
+  const socket_t standIn = svr_sock_.exchange(INVALID_SOCKET);
+  if (standIn != INVALID_SOCKET) ::close(standIn);
+}
+
+void HttpServer::serve(Refused refused, Setup setup) {
+  setup_ = std::move(setup);
+  for (size_t i = 0; i < std::max<size_t>(limits_.workers, 1); ++i) {
+    workers_.emplace_back([this] { work(); });
   }
-  if (wake_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+  acceptor_.run(
+      [this](Acceptor::Ready r) {
+        if (r.streams && streaming_.fetch_add(1) >= limits_.streamingBodies) {
+          --streaming_;
+          return false;
+        }
+        {
+          std::lock_guard lock(queueMutex_);
+          queue_.push_back(std::move(r));
+        }
+        queued_.notify_one();
+        return true;
+      },
+      refused);
+  {
+    std::lock_guard lock(queueMutex_);
+    done_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& t : workers_) t.join();
+  workers_.clear();
+  // Complete requests not yet begun when the stop came are not answered.
+  for (Acceptor::Ready& r : queue_) ::close(r.fd);
+  queue_.clear();
+}
+
+void HttpServer::work() {
+  for (;;) {
+    Acceptor::Ready r;
+    {
+      std::unique_lock lock(queueMutex_);
+      queued_.wait(lock, [this] { return done_ || !queue_.empty(); });
+      if (done_) return;
+      r = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    answer(std::move(r));
   }
 }
 
-bool HttpServer::process_and_close_socket(socket_t sock) {
-  SocketStream strm(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
-                    write_timeout_usec_);
-  bool ok = false;
-  for (size_t left = keep_alive_max_count_;
-       left > 0 && svr_sock_ != INVALID_SOCKET && nextRequest(strm, wake_, keep_alive_timeout_sec_);
-       --left) {
-    bool closed = false;
-    ok = process_request(strm, left == 1, closed, nullptr);
-    if (!ok || closed) break;
+void HttpServer::answer(Acceptor::Ready r) {
+  const bool streams = r.streams;
+  SocketStream strm(r.fd, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
+                    write_timeout_usec_, std::move(r.bytes), limits_.budget);
+  const bool last = r.served + 1 >= keep_alive_max_count_ || acceptor_.stopping();
+  bool closed = false;
+  const bool ok = process_request(strm, last, closed, [this](httplib::Request& req) {
+    // Ranges are the file handler's to judge (httplib's own reading of them is not safe to serve).
+    req.ranges.clear();
+    if (setup_) setup_(req);
+  });
+  if (streams) --streaming_;
+  if (ok && !closed && !last && !strm.budgetSpent() && !acceptor_.stopping()) {
+    acceptor_.resume(r.fd, strm.takeBuffered(), r.served + 1);
+    return;
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return ok;
+  ::shutdown(r.fd, SHUT_RDWR);
+  ::close(r.fd);
+  acceptor_.closed(r.fd);
 }
 
 }  // namespace kvserver

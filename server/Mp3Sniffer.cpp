@@ -52,21 +52,42 @@ uint64_t Mp3Sniffer::id3Size(std::string_view d) {
   return 10 + size + (footer ? 10 : 0);
 }
 
+namespace {
+
+// Walks the frames from `start` in a file of `total` bytes. `at(offset, n)` gives up to n bytes
+// from offset; fewer only where the data given ends (then the walk ends there, content so far).
+template <typename At>
+bool framesFrom(uint64_t start, uint64_t total, const At& at) {
+  Header first;
+  uint64_t pos = start;
+  for (bool firstFrame = true;; firstFrame = false) {
+    if (pos == total) return !firstFrame;
+    const std::string_view head = at(pos, 4);
+    // The data given ends here (a whole file only does at its end, where a few stray bytes
+    // are not a frame).
+    if (head.size() < 4) return !firstFrame && pos + head.size() < total;
+    if (!firstFrame && total - pos == 128 && head.substr(0, 3) == "TAG") return true;  // ID3v1
+    Header h;
+    if (!parseHeader(head, 0, h)) return false;
+    if (firstFrame) {
+      first = h;
+    } else if (h.version != first.version || h.sampleRate != first.sampleRate) {
+      return false;
+    }
+    if (h.frameBytes < 4 || h.frameBytes > total - pos) return false;  // not a whole frame
+    pos += h.frameBytes;
+  }
+}
+
+}  // namespace
+
 bool Mp3Sniffer::looksLikeMp3(std::string_view data, uint64_t totalSize) {
   const uint64_t start = id3Size(data);
   if (data.substr(0, 3) == "ID3" && start == 0) return false;
-  if (start >= data.size()) return false;
-  return framesAt(data.substr(start), totalSize - start);
-}
-
-bool Mp3Sniffer::framesAt(std::string_view data, uint64_t remaining) {
-  Header first;
-  if (!parseHeader(data, 0, first)) return false;
-  if (first.frameBytes > remaining) return false;  // not even one whole frame
-  if (first.frameBytes + 4 > remaining) return true;
-  Header second;
-  return parseHeader(data, first.frameBytes, second) && second.version == first.version &&
-         second.sampleRate == first.sampleRate;
+  if (start >= totalSize || start >= data.size()) return false;
+  return framesFrom(start, totalSize, [&](uint64_t offset, size_t n) {
+    return offset >= data.size() ? std::string_view() : data.substr(offset, n);
+  });
 }
 
 bool Mp3Sniffer::fileLooksLikeMp3(const std::filesystem::path& path) {
@@ -80,13 +101,16 @@ bool Mp3Sniffer::fileLooksLikeMp3(const std::filesystem::path& path) {
   const uint64_t start = id3Size(head);
   if (head.substr(0, 3) == "ID3" && start == 0) return false;
   if (start >= total) return false;
-  // Two frames at most are looked at, however large the tag (cover art) before them is.
-  std::string frames(static_cast<size_t>(std::min<uint64_t>(total - start, 2 * 2881 + 4)), '\0');
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(start));
-  in.read(frames.data(), static_cast<std::streamsize>(frames.size()));
-  frames.resize(static_cast<size_t>(in.gcount()));
-  return framesAt(frames, total - start);
+  // Only the frame headers are read, however large the file or its tag (cover art).
+  std::string buf;
+  return framesFrom(start, total, [&](uint64_t offset, size_t n) {
+    buf.assign(n, '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(buf.data(), static_cast<std::streamsize>(n));
+    buf.resize(static_cast<size_t>(in.gcount()));
+    return std::string_view(buf);
+  });
 }
 
 }  // namespace kvserver

@@ -96,7 +96,7 @@ std::string_view QueryText::queryOf(std::string_view target) {
   return hash == std::string_view::npos ? query : query.substr(0, hash);
 }
 
-std::string QueryText::decode(std::string_view s, bool plusIsSpace) {
+std::string QueryText::decode(std::string_view s, bool plusIsSpace, bool clean) {
   std::string bytes;
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -143,7 +143,7 @@ std::string QueryText::decode(std::string_view s, bool plusIsSpace) {
       bytes += c;
     }
   }
-  return cleanText(bytes);
+  return clean ? cleanText(bytes) : bytes;
 }
 
 std::string QueryText::cleanText(std::string_view b) {
@@ -165,7 +165,8 @@ std::string QueryText::cleanText(std::string_view b) {
   return out;
 }
 
-std::map<std::string, std::string> QueryText::parse(std::string_view text, bool plusIsSpace) {
+std::map<std::string, std::string> QueryText::parse(std::string_view text, bool plusIsSpace,
+                                                    bool clean) {
   std::map<std::string, std::string> out;
   size_t begin = 0;
   while (begin < text.size()) {
@@ -174,8 +175,9 @@ std::map<std::string, std::string> QueryText::parse(std::string_view text, bool 
     const std::string_view pair = text.substr(begin, end - begin);
     const size_t eq = pair.find('=');
     std::string key = decode(pair.substr(0, eq), plusIsSpace);
-    std::string value =
-        eq == std::string_view::npos ? std::string() : decode(pair.substr(eq + 1), plusIsSpace);
+    std::string value = eq == std::string_view::npos
+                            ? std::string()
+                            : decode(pair.substr(eq + 1), plusIsSpace, clean);
     // The first occurrence wins, as it does for the app's own readers.
     if (!key.empty()) out.emplace(std::move(key), std::move(value));
     begin = end + 1;

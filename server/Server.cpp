@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/Acceptor.h"
 #include "server/AccountHandlers.h"
 #include "server/AccountStore.h"
 #include "server/ContentLibrary.h"
@@ -20,6 +21,7 @@
 #include "server/SafePath.h"
 #include "server/StaticFiles.h"
 #include "server/UploadHandler.h"
+#include "server/UploadQuota.h"
 #include "server/UploadStore.h"
 
 namespace kvserver {
@@ -71,6 +73,13 @@ bool plainHost(std::string_view h) {
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+// The one Range header a request has; several are as good as none.
+std::string rangeOf(const httplib::Request& req) {
+  return req.get_header_value_count(Acceptor::kRangeHeader) == 1
+             ? req.get_header_value(Acceptor::kRangeHeader)
+             : std::string();
+}
+
 void page(httplib::Response& res, const std::string& html) {
   pageHeaders(res);
   res.set_content(html, kHtml);
@@ -92,6 +101,11 @@ std::string Server::baseUrl() const {
   return "http://" + hostForUrl(options_.host) + ":" + std::to_string(port_);
 }
 
+int64_t Server::secondsNow() const {
+  const auto t = options_.clock ? options_.clock() : std::chrono::system_clock::now();
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
 void Server::log(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
@@ -99,6 +113,19 @@ void Server::log(const std::string& line) const {
 void Server::notice(const std::string& text) const {
   if (options_.log)
     options_.log(RequestLog::timestamp(std::chrono::system_clock::now()) + " " + text);
+}
+
+void Server::clientAddress(httplib::Request& req) const {
+  if (options_.trustedProxy.empty() || req.remote_addr != options_.trustedProxy) return;
+  // The proxy appends the address it saw; anything before that came from the client.
+  const std::string forwarded = req.get_header_value("X-Forwarded-For");
+  const size_t comma = forwarded.rfind(',');
+  std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+  last.erase(0, last.find_first_not_of(" \t"));
+  last.erase(last.find_last_not_of(" \t") + 1);
+  const bool plain = !last.empty() && last.size() <= 45 &&
+                     last.find_first_not_of("0123456789abcdefABCDEF.:") == std::string::npos;
+  if (plain) req.remote_addr = last;
 }
 
 std::string Server::publicBase(const std::string& hostHeader) const {
@@ -119,6 +146,7 @@ bool Server::start(std::string* error) {
     if (error) *error = why;
     accounts_.reset();
     uploads_.reset();
+    quota_.reset();
     content_.reset();
     db_.reset();
     return false;
@@ -132,20 +160,37 @@ bool Server::start(std::string* error) {
   std::string why;
   db_ = std::make_unique<Database>();
   if (!db_->open(options_.dataDir / "kelvor-server.sqlite3", &why)) return fail(why);
-  accounts_ = std::make_unique<AccountStore>(*db_, options_.loginLimits, options_.onPasswordWork);
+  AccountStore::Settings accountSettings;
+  accountSettings.limits = options_.loginLimits;
+  accountSettings.sessionLifetime = options_.sessionLifetime;
+  accountSettings.hashingRuns = options_.passwordWorkers;
+  accountSettings.hashingWaits = options_.passwordQueue;
+  accountSettings.onWork = options_.onPasswordWork;
+  accountSettings.now = [this] { return secondsNow(); };
+  accounts_ = std::make_unique<AccountStore>(*db_, std::move(accountSettings));
   if (!accounts_->init(&why)) return fail(why);
   uploads_ = std::make_unique<UploadStore>(*db_, options_.dataDir / "uploads");
   if (!uploads_->init(&why)) return fail(why);
+  quota_ = std::make_unique<UploadQuota>(
+      *db_, static_cast<uint64_t>(options_.uploadQuotaMiBPerHour) * 1024 * 1024,
+      [this] { return secondsNow(); });
+  if (!quota_->init(&why)) return fail(why);
   content_ = std::make_unique<ContentLibrary>();
 
-  http_ = std::make_unique<HttpServer>();
+  HttpServer::Limits limits;
+  limits.front.maxConnections = std::max<size_t>(options_.maxConnections, 1);
+  limits.front.requestTime = std::chrono::seconds(std::max(options_.requestSeconds, 1));
+  limits.front.keepAlive = std::chrono::seconds(std::max(options_.keepAliveSeconds, 0));
+  limits.budget.base = limits.front.requestTime;
+  limits.workers = std::max<size_t>(options_.workerThreads, 1);
+  limits.streamingBodies = std::max<size_t>(limits.workers / 4, 1);
+  http_ = std::make_unique<HttpServer>(limits);
   routes();
-  const int port = options_.port == 0
-                       ? http_->bind_to_any_port(options_.host)
-                       : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  const int port = http_->bind(options_.host, options_.port, &why);
   if (port < 0) {
     http_.reset();
-    return fail("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+    return fail("cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " +
+                why);
   }
   port_ = port;
   serving_ = true;
@@ -159,7 +204,13 @@ bool Server::start(std::string* error) {
     // Missing content is not fatal: accounts and uploads still work, the lists are just empty.
     if (!content_->load(options_.contentDir, &problem, &notes)) notice("warning: " + problem);
     for (const std::string& n : notes) notice("warning: " + n);
-    http_->listen_after_bind();
+    http_->serve(
+        [this](const std::string& ip, int status) {
+          if (options_.log) {
+            log(RequestLog::line(std::chrono::system_clock::now(), ip, "-", "-", status, 0));
+          }
+        },
+        [this](httplib::Request& req) { clientAddress(req); });
     serving_ = false;
   });
   notice("listening on " + baseUrl() + " (content " + options_.contentDir.string() + ", data " +
@@ -174,6 +225,7 @@ void Server::stop() {
   http_.reset();
   accounts_.reset();
   uploads_.reset();
+  quota_.reset();
   content_.reset();
   db_.reset();
   port_ = 0;
@@ -181,16 +233,10 @@ void Server::stop() {
 
 void Server::routes() {
   httplib::Server& h = *http_;
-  // httplib's default sets SO_REUSEPORT, which lets a second server bind the same port and
-  // silently share the traffic. Only SO_REUSEADDR: restarts still bind over TIME_WAIT sockets.
-  h.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
   const uint64_t maxUpload = static_cast<uint64_t>(options_.maxUploadMiB) * 1024 * 1024;
   h.set_payload_max_length(static_cast<size_t>(maxUpload));
   h.set_keep_alive_timeout(options_.keepAliveSeconds);
-  h.set_read_timeout(10);
+  h.set_read_timeout(options_.requestSeconds);
 
   h.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (!options_.log) return;
@@ -238,7 +284,7 @@ void Server::routes() {
       res.status = 404;
       return;
     }
-    StaticFiles::send(*file, res);
+    StaticFiles::send(*file, rangeOf(req), res);
   });
   h.Get(R"(/musicFolder/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1].str();
@@ -248,7 +294,7 @@ void Server::routes() {
       res.status = 404;
       return;
     }
-    StaticFiles::send(*file, res);
+    StaticFiles::send(*file, rangeOf(req), res);
   });
 
   auto accountHandlers = std::make_shared<AccountHandlers>(*accounts_, options_.loginLimits.window);
@@ -268,7 +314,7 @@ void Server::routes() {
     pageHeaders(res);
   });
 
-  auto upload = std::make_shared<UploadHandler>(*uploads_, maxUpload);
+  auto upload = std::make_shared<UploadHandler>(*uploads_, *quota_, maxUpload);
   h.Post(R"(/php/uploadSong\.php)",
          [upload](const httplib::Request& req, httplib::Response& res,
                   const httplib::ContentReader& body) { upload->handle(req, res, body); });

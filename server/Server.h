@@ -1,11 +1,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "server/ServerOptions.h"
+
+namespace httplib {
+struct Request;
+}
 
 namespace kvserver {
 
@@ -13,6 +18,7 @@ class AccountStore;
 class ContentLibrary;
 class Database;
 class HttpServer;
+class UploadQuota;
 class UploadStore;
 
 // The companion web server: the loop-mixer catalog and loops, the demo list and music folder,
@@ -39,15 +45,18 @@ class Server {
 
  private:
   void routes();
+  int64_t secondsNow() const;
   void log(const std::string& line) const;
   void notice(const std::string& text) const;  // a line of our own, with a time stamp
   std::string publicBase(const std::string& hostHeader) const;
+  void clientAddress(httplib::Request& req) const;
 
   ServerOptions options_;
   int port_ = 0;
   std::unique_ptr<Database> db_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<UploadStore> uploads_;
+  std::unique_ptr<UploadQuota> quota_;
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<HttpServer> http_;
   std::thread thread_;

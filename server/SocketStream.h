@@ -3,19 +3,28 @@
 #include <httplib.h>
 #include <sys/types.h>
 
-#include <array>
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <string>
 
 namespace kvserver {
 
-// One accepted connection as httplib's request processing reads and writes it, for all the
-// requests the connection carries: bytes read ahead (httplib reads request lines a byte at a time)
-// stay with the connection, so a pipelined next request is not lost.
+// The time one request may take: a base, plus what every byte moved earns at the slowest rate a
+// real client has.
+struct RequestBudget {
+  std::chrono::milliseconds base{10000};
+  size_t minBytesPerSecond = 8192;
+};
+
+// One request on an accepted connection as httplib's request processing reads and writes it.
+// Bytes read ahead (the head the acceptor already read, a pipelined next request) stay with the
+// connection. Besides the per-read timeout the request has a budget, so a client that trickles
+// bytes cannot hold a worker for longer than its data is worth.
 class SocketStream : public httplib::Stream {
  public:
-  SocketStream(socket_t sock, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec);
+  SocketStream(socket_t sock, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec,
+               std::string readAhead = {}, RequestBudget budget = {});
 
   bool is_readable() const override;  // waits up to the read timeout
   bool is_writable() const override;  // waits up to the write timeout
@@ -26,15 +35,22 @@ class SocketStream : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
   // Bytes read from the socket and not yet handed out.
-  bool buffered() const { return begin_ < end_; }
+  bool buffered() const { return begin_ < buffer_.size(); }
+  std::string takeBuffered();
+  bool budgetSpent() const { return spent_; }
 
  private:
+  bool ready(short events, int timeoutMs) const;
+
   socket_t sock_;
   int readTimeoutMs_;
   int writeTimeoutMs_;
-  std::array<char, 4096> buffer_{};
+  std::string buffer_;
   size_t begin_ = 0;
-  size_t end_ = 0;
+  RequestBudget budget_;
+  std::chrono::steady_clock::time_point start_;
+  size_t moved_ = 0;
+  mutable bool spent_ = false;
 };
 
 }  // namespace kvserver

@@ -8,6 +8,7 @@
 
 #include "server/Mp3Sniffer.h"
 #include "server/QueryText.h"
+#include "server/UploadQuota.h"
 #include "server/UploadStore.h"
 
 namespace kvserver {
@@ -36,6 +37,15 @@ void UploadHandler::tooLargeAnswer(httplib::Response& res) const {
          "");
 }
 
+void UploadHandler::overQuotaAnswer(const std::string& address, httplib::Response& res) const {
+  const int64_t wait = quota_.retryAfter(address);
+  res.set_header("Retry-After", std::to_string(wait));
+  answer(res, 429,
+         "You have uploaded as much as this server takes in an hour; please try again in " +
+             std::to_string((wait + 59) / 60) + " minutes.",
+         "");
+}
+
 void UploadHandler::handle(const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& body) const {
   if (req.is_multipart_form_data()) {
@@ -50,6 +60,14 @@ void UploadHandler::handle(const httplib::Request& req, httplib::Response& res,
     tooLargeAnswer(res);
     return;
   }
+  const std::string& address = req.remote_addr;
+  const uint64_t announced = declared.empty() ? 0 : std::strtoull(declared.c_str(), nullptr, 10);
+  if (!quota_.begin(address, announced)) {
+    // Read and dropped, so the client still reads the answer; nothing of it is kept.
+    body([](const char*, size_t) { return true; });
+    overQuotaAnswer(address, res);
+    return;
+  }
   // The app escapes '+' nowhere, so in this query it is a plus sign, not a space.
   const auto query = QueryText::parse(QueryText::queryOf(req.target), false);
   const std::filesystem::path incoming = store_.incomingPath();
@@ -57,6 +75,7 @@ void UploadHandler::handle(const httplib::Request& req, httplib::Response& res,
   bool tooLarge = false;
   bool writeFailed = false;
   bool received = false;
+  bool overQuota = false;
   {
     std::ofstream out(incoming, std::ios::binary | std::ios::trunc);
     writeFailed = !out;
@@ -67,13 +86,24 @@ void UploadHandler::handle(const httplib::Request& req, httplib::Response& res,
           tooLarge = true;
           return false;
         }
+        if (!quota_.fits(address, announced, size)) {
+          overQuota = true;
+          return false;
+        }
         out.write(data, static_cast<std::streamsize>(length));
         return static_cast<bool>(out);
       });
       writeFailed = !out;
     }
   }
+  quota_.end(address, announced, size);
   std::error_code ec;
+  if (overQuota) {
+    std::filesystem::remove(incoming, ec);
+    res.set_header("Connection", "close");
+    overQuotaAnswer(address, res);
+    return;
+  }
   if (tooLarge || writeFailed || !received || size == 0 ||
       !Mp3Sniffer::fileLooksLikeMp3(incoming)) {
     std::filesystem::remove(incoming, ec);

@@ -1,5 +1,6 @@
 // kelvor-server: the companion web server of Kelvor, run on its own.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,18 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+
+  // Every open connection is a file descriptor: take all the system allows, and keep a margin
+  // below it for the database and the files being served.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < cl.options.maxConnections + 64) {
+      cl.options.maxConnections = files.rlim_cur > 128 ? files.rlim_cur - 64 : 64;
+    }
+  }
 
   kvserver::Server server(cl.options);
   std::string error;

@@ -41,8 +41,10 @@ DIMMED_BAR_COLOR=333333
 
 # run_in_x SCREEN TOOLS... -- SCRIPT KELVOR OUTDIR: checks the tools (exit 77 when one is
 # missing), then runs SCRIPT --inside KELVOR OUTDIR under xvfb-run with a SCREEN (WxHxD)
-# screen. xvfb-run -a can lose the race for a display number to a parallel run; the X
-# server then fails to start (any status but the script's own 0 or 3), so it tries again.
+# screen. Display numbers are claimed (an atomic mkdir) so that end-to-end runs started
+# together never share an X server: with xvfb-run -a two runs can pick the same number,
+# and the second then talks to the first one's server. Should the X server fail to start
+# anyway (any status but the script's own 0 or 3), it tries again on another number.
 run_in_x() {
   screen=$1
   shift
@@ -54,9 +56,23 @@ run_in_x() {
   script=$1 program=$2 out=$3
   [ -x "$program" ] || { echo "FAIL: no program at $program" >&2; exit 1; }
   rm -rf "$out" && mkdir -p "$out" || exit 1
+  claim=""
+  trap '[ -n "$claim" ] && rmdir "$claim" 2>/dev/null' EXIT
   for attempt in 1 2 3; do
-    xvfb-run -a -s "-screen 0 $screen" sh "$script" --inside "$program" "$out"
+    display=""
+    n=$((100 + $$ % 500))
+    for tries in $(seq 1 500); do
+      if [ ! -e "/tmp/.X$n-lock" ] && mkdir "/tmp/kv-e2e-display-$n" 2>/dev/null; then
+        display=$n claim=/tmp/kv-e2e-display-$n
+        break
+      fi
+      n=$((n % 600 + 100 + 1))
+    done
+    [ -n "$display" ] || { echo "FAIL: no free X display number" >&2; exit 1; }
+    xvfb-run -n "$display" -s "-screen 0 $screen" sh "$script" --inside "$program" "$out"
     status=$?
+    rmdir "$claim" 2>/dev/null
+    claim=""
     case $status in
       0) exit 0 ;;
       3) exit 1 ;;

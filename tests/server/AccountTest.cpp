@@ -3,12 +3,23 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <pugixml.hpp>
+#include <thread>
+#include <vector>
 
 #include "TestServer.h"
+#include "server/AccountStore.h"
+#include "server/Database.h"
+#include "server/HashingQueue.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct LoginAnswer {
   int status = 0;
@@ -126,6 +137,10 @@ TEST(Registration, RefusesTakenNamesAndWeakPasswordsWithClearMessages) {
       {"b", "bob@example.org", "Blue9Sky!", "Blue9Sky!", 400, "3 to 32 characters"},
       {"bob@home", "bob@example.org", "Blue9Sky!", "Blue9Sky!", 400, "3 to 32 characters"},
       {"bob", "not-an-address", "Blue9Sky!", "Blue9Sky!", 400, "valid e-mail"},
+      // A NUL is refused, not dropped (which would register "bobby").
+      {std::string("bob\0by", 6), "bob@example.org", "Blue9Sky!", "Blue9Sky!", 400,
+       "3 to 32 characters"},
+      {"bob", std::string("bob@exa\0mple.org", 16), "Blue9Sky!", "Blue9Sky!", 400, "valid e-mail"},
   };
   for (const Case& k : cases) {
     auto res = registerAccount(c, k.name, k.email, k.password, k.confirm);
@@ -302,6 +317,194 @@ TEST(Login, UnknownNamesCostWhatWrongPasswordsCostAndStartsCostNothing) {
     EXPECT_EQ(work.verifications, 0) << stored;
     EXPECT_NE(column(db, "SELECT value FROM server_state"), std::vector<std::string>{stored});
   }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// Holds every Argon2id run at its start while closed, as a slow machine would.
+struct SlowHashing {
+  std::mutex m;
+  std::condition_variable cv;
+  bool open = true;
+  int started = 0;
+  std::function<void(kvserver::PasswordWork)> hook() {
+    return [this](kvserver::PasswordWork) {
+      std::unique_lock lock(m);
+      ++started;
+      cv.notify_all();
+      cv.wait(lock, [this] { return open; });
+    };
+  }
+  void close() {
+    std::lock_guard lock(m);
+    open = false;
+  }
+  void release() {
+    {
+      std::lock_guard lock(m);
+      open = true;
+    }
+    cv.notify_all();
+  }
+  void waitForStarted(int n) {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, std::chrono::seconds(30), [&] { return started >= n; });
+  }
+};
+
+// While a hash runs, what needs none is answered at once: a locked-out login, a login that finds
+// the queue full, a second guess at the account being checked, and static content.
+TEST(Login, HashingWaitsForNobodyElse) {
+  SlowHashing slow;
+  kvserver::ServerOptions o;
+  o.passwordWorkers = 1;
+  o.passwordQueue = 0;
+  o.loginLimits.maxFailuresPerAccount = 1;
+  o.onPasswordWork = slow.hook();
+  TestServer ts(o);
+  ASSERT_TRUE(ts.started()) << ts.error();
+  auto c = ts.client();
+  ASSERT_EQ(registerAccount(c, "alice", "alice@example.org", "Green7Tea!")->status, 200);
+  ASSERT_EQ(registerAccount(c, "bob", "bob@example.org", "Blue9Sky!")->status, 200);
+  EXPECT_EQ(login(c, "mallory", "", "guess").status, 200);  // one failure locks this name
+
+  slow.close();
+  const int before = slow.started;
+  auto guess = std::async(std::launch::async, [&] {
+    auto other = ts.client();
+    return login(other, "alice", "", "guess");
+  });
+  slow.waitForStarted(before + 1);
+  auto quick = ts.client();
+  quick.set_read_timeout(5);  // each of these must not wait for the hash
+  EXPECT_EQ(login(quick, "mallory", "", "guess").status, 429);     // locked: no hash needed
+  EXPECT_EQ(login(quick, "alice", "", "Green7Tea!").status, 429);  // the pending guess counts
+  const LoginAnswer busy = login(quick, "bob", "", "Blue9Sky!");
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_FALSE(busy.loggedIn);
+  auto list = quick.Get("/xml/demoSongList.php");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+
+  slow.release();
+  EXPECT_FALSE(guess.get().loggedIn);
+  EXPECT_TRUE(login(c, "bob", "", "Blue9Sky!").loggedIn);
+}
+
+// A client with no recent failures takes the place of a guessing one in a full queue.
+TEST(Login, ARealUserGoesBeforeGuessers) {
+  SlowHashing slow;
+  kvserver::ServerOptions o;
+  o.passwordWorkers = 1;
+  o.passwordQueue = 1;
+  o.trustedProxy = "127.0.0.1";  // so the test can speak for several addresses
+  o.onPasswordWork = slow.hook();
+  TestServer ts(o);
+  ASSERT_TRUE(ts.started()) << ts.error();
+  const auto from = [&](const std::string& address, const std::string& name,
+                        const std::string& pass) {
+    auto c = ts.client();
+    auto res = c.Post("/php/transLogin.php", {{"X-Forwarded-For", address}},
+                      "name=" + name + "&email=&pass=" + pass + "&type=login",
+                      "application/x-www-form-urlencoded");
+    LoginAnswer a;
+    if (!res) return a;
+    a.status = res->status;
+    a.loggedIn = res->body.find("<loggedIn>true</loggedIn>") != std::string::npos;
+    return a;
+  };
+  auto c = ts.client();
+  ASSERT_EQ(registerAccount(c, "alice", "alice@example.org", "Green7Tea!")->status, 200);
+  EXPECT_EQ(from("192.0.2.66", "x1", "guess").status, 200);  // this address has failed before
+
+  slow.close();
+  const int before = slow.started;
+  auto running = std::async(std::launch::async, [&] { return from("192.0.2.66", "x2", "guess"); });
+  slow.waitForStarted(before + 1);
+  auto waiting = std::async(std::launch::async, [&] { return from("192.0.2.66", "x3", "guess"); });
+  auto real =
+      std::async(std::launch::async, [&] { return from("192.0.2.7", "alice", "Green7Tea!"); });
+  // Whichever came first, the guess is the one turned away.
+  EXPECT_EQ(waiting.get().status, 503);
+  slow.release();
+  EXPECT_TRUE(real.get().loggedIn);
+  EXPECT_EQ(running.get().status, 200);
+}
+
+// Turns at the hash: urgent ones go first and, in a full queue, take the place of the last other.
+TEST(Login, HashingQueueTurns) {
+  kvserver::HashingQueue queue(1, 2);
+  std::mutex m;
+  std::condition_variable cv;
+  bool finish = false;
+  std::vector<std::string> order;
+  const auto take = [&](const std::string& who, bool urgent) {
+    return std::async(std::launch::async, [&, who, urgent] {
+      const kvserver::HashingQueue::Turn turn(queue, urgent);
+      if (!turn.granted()) return false;
+      std::unique_lock lock(m);
+      order.push_back(who);
+      cv.notify_all();
+      cv.wait(lock, [&] { return finish; });
+      return true;
+    });
+  };
+  const auto waitFor = [&](size_t n) {
+    for (int i = 0; i < 3000 && queue.waiting() != n; ++i) std::this_thread::sleep_for(1ms);
+    return queue.waiting() == n;
+  };
+  auto running = take("running", false);
+  {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, 30s, [&] { return !order.empty(); });
+  }
+  auto first = take("first", false);
+  ASSERT_TRUE(waitFor(1));
+  auto second = take("second", false);
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_FALSE(kvserver::HashingQueue::Turn(queue, false).granted());  // full
+  auto urgent = take("urgent", true);
+  EXPECT_FALSE(second.get());  // its place went to the urgent one
+  EXPECT_EQ(queue.waiting(), 2u);
+  {
+    std::lock_guard lock(m);
+    finish = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(running.get());
+  EXPECT_TRUE(urgent.get());
+  EXPECT_TRUE(first.get());
+  EXPECT_EQ(order, (std::vector<std::string>{"running", "urgent", "first"}));
+}
+
+// A session key names its account until the session's lifetime has passed.
+TEST(Login, SessionsExpire) {
+  const auto root = TestServer::makeTempDir("kv-server-data");
+  kvserver::Database db;
+  std::string error;
+  ASSERT_TRUE(db.open(root / "accounts.sqlite3", &error)) << error;
+  int64_t now = 1'800'000'000;
+  kvserver::AccountStore::Settings settings;
+  settings.sessionLifetime = std::chrono::hours(1);
+  settings.now = [&] { return now; };
+  kvserver::AccountStore accounts(db, settings);
+  ASSERT_TRUE(accounts.init(&error)) << error;
+  ASSERT_EQ(accounts.create("alice", "alice@example.org", "Green7Tea!"),
+            kvserver::AccountStore::Created::Ok);
+  const auto first = accounts.login("alice", "Green7Tea!", "192.0.2.1");
+  ASSERT_EQ(first.status, kvserver::AccountStore::Login::Status::Ok);
+  EXPECT_EQ(accounts.sessionOwner(first.key), "alice");
+  EXPECT_EQ(accounts.sessionOwner(std::string(first.key.size(), '0')), "");
+
+  now += 3599;
+  const auto second = accounts.login("alice", "Green7Tea!", "192.0.2.1");
+  EXPECT_EQ(accounts.sessionOwner(first.key), "alice");
+  now += 2;
+  EXPECT_EQ(accounts.sessionOwner(first.key), "");  // an hour old
+  EXPECT_EQ(accounts.sessionOwner(second.key), "alice");
   std::filesystem::remove_all(root);
 }
 

@@ -1,9 +1,5 @@
 // Starting and stopping the server as the app and the program do.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,36 +23,6 @@ bool stopsWithin(kvserver::Server& s, std::chrono::seconds limit = 20s) {
   std::fflush(stdout);
   return false;  // once the stop is over: the future waits for it
 }
-
-// A plain TCP connection to the server, for what httplib's client does not do.
-class RawConnection {
- public:
-  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval limit{30, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  }
-  ~RawConnection() { ::close(fd_); }
-  bool connected() const { return connected_; }
-  bool send(const std::string& data) {
-    return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
-  }
-  // Everything until the server closes the connection.
-  std::string readAll() {
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) out.append(buf, n);
-    return out;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
 
 size_t count(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
@@ -190,6 +156,9 @@ TEST(CommandLine, Options) {
       {{"--data-dir"}, CommandLine::Action::Fail, "", 0, 0},
       {{"--bogus"}, CommandLine::Action::Fail, "", 0, 0},
       {{"--public-url", "ftp://x"}, CommandLine::Action::Fail, "", 0, 0},
+      {{"--trusted-proxy", "proxy.example.org"}, CommandLine::Action::Fail, "", 0, 0},
+      {{"--upload-quota-mb", "-1"}, CommandLine::Action::Fail, "", 0, 0},
+      {{"--max-connections", "3"}, CommandLine::Action::Fail, "", 0, 0},
       {{"--help"}, CommandLine::Action::Help, "", 0, 0},
   };
   for (const Case& k : cases) {
@@ -201,6 +170,7 @@ TEST(CommandLine, Options) {
       EXPECT_EQ(r.options.maxUploadMiB, k.maxUpload);
       EXPECT_EQ(r.options.dataDir, "/home/u/.local/share/kelvor-server");
       EXPECT_EQ(r.options.contentDir, KV_DEFAULT_CONTENT_DIR);
+      EXPECT_EQ(r.options.uploadQuotaMiBPerHour, 200u);
     } else {
       EXPECT_FALSE(r.message.empty());
     }
@@ -211,6 +181,12 @@ TEST(CommandLine, Options) {
   EXPECT_EQ(withDirs.options.dataDir, "/srv/kv");
   EXPECT_EQ(withDirs.options.contentDir, "/srv/c");
   EXPECT_TRUE(withDirs.options.listUploads);
+  const auto hosted = CommandLine::parse(
+      {"--trusted-proxy", "127.0.0.1", "--upload-quota-mb", "0", "--max-connections", "4096"}, "",
+      "/home/u");
+  EXPECT_EQ(hosted.options.trustedProxy, "127.0.0.1");
+  EXPECT_EQ(hosted.options.uploadQuotaMiBPerHour, 0u);
+  EXPECT_EQ(hosted.options.maxConnections, 4096u);
   EXPECT_EQ(CommandLine::parse({}, "", "").action, CommandLine::Action::Fail);  // no folder known
 }
 

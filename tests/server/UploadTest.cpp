@@ -1,6 +1,9 @@
 // Songs uploaded the way the Transcriber's save dialog sends them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -66,6 +69,9 @@ TEST(Upload, StoresTheSongUnderAGeneratedNameWithItsArtistAndTitle) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->status, 200);
   EXPECT_EQ(back->body, mp3);
+  // Served as exactly what it is said to be, never guessed at by a browser.
+  EXPECT_EQ(back->get_header_value("Content-Type"), "audio/mpeg");
+  EXPECT_EQ(back->get_header_value("X-Content-Type-Options"), "nosniff");
 }
 
 TEST(Upload, UnlistedUploadsStayPrivate) {
@@ -99,6 +105,9 @@ TEST(Upload, RefusesWhatIsNotMp3AndKeepsNothing) {
       {"first frame cut short", mp3.substr(0, 100)},
       {"frame then junk", mp3.substr(0, 417) + std::string(2000, 'j')},
       {"a web page", "<!DOCTYPE html><html></html>"},
+      // Every frame is checked, not only the first ones.
+      {"a song then a page", mp3 + "<html><script>alert(1)</script>" + std::string(31000, ' ')},
+      {"a song with its last frame cut", mp3.substr(0, mp3.size() - 100)},
   };
   for (const Case& k : cases) {
     const UploadAnswer a = upload(c, "filename=x.mp3&artist=A&songName=S", k.body);
@@ -108,6 +117,43 @@ TEST(Upload, RefusesWhatIsNotMp3AndKeepsNothing) {
   }
   EXPECT_EQ(upload(c, "filename=x.mp3", mp3, "multipart/form-data; boundary=xyz").status, 415);
   EXPECT_TRUE(filesIn(ts.uploadDir()).empty());
+  // An ID3v1 tag may end a song.
+  const std::string tag = "TAG" + std::string(125, 't');
+  EXPECT_EQ(upload(c, "filename=x.mp3&artist=A&songName=S", mp3 + tag).status, 200);
+}
+
+// Each client address may send so much an hour; the client is told when to come back.
+TEST(Upload, AnHourlyQuotaPerClientAddress) {
+  const std::string mp3 = TestServer::someMp3();
+  std::atomic<int64_t> offset{0};
+  kvserver::ServerOptions o;
+  o.uploadQuotaMiBPerHour = 1;
+  o.trustedProxy = "127.0.0.1";  // so the test can speak for other addresses
+  o.clock = [&] { return std::chrono::system_clock::now() + std::chrono::seconds(offset.load()); };
+  TestServer ts(o);
+  ASSERT_TRUE(ts.started()) << ts.error();
+  auto c = ts.client();
+  const auto from = [&](const std::string& address) {
+    auto res = c.Post("/php/uploadSong.php?filename=x.mp3&artist=A&songName=S",
+                      {{"X-Forwarded-For", address}}, mp3, "application/octet-stream");
+    return res ? res->status : 0;
+  };
+  const size_t fit = (size_t{1} << 20) / mp3.size();
+  ASSERT_GE(fit, 2u);
+  for (size_t i = 0; i < fit; ++i) ASSERT_EQ(from("192.0.2.1"), 200) << i;
+  auto over = c.Post("/php/uploadSong.php?filename=x.mp3&artist=A&songName=S",
+                     {{"X-Forwarded-For", "192.0.2.1"}}, mp3, "application/octet-stream");
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->status, 429);
+  EXPECT_NE(over->body.find("an hour"), std::string::npos) << over->body;
+  const int retry = std::atoi(over->get_header_value("Retry-After").c_str());
+  EXPECT_GT(retry, 0);
+  EXPECT_LE(retry, 3600);
+  EXPECT_EQ(filesIn(ts.uploadDir()).size(), fit);  // the refused one left nothing
+  // Another client is not affected, and an hour later the first may upload again.
+  EXPECT_EQ(from("192.0.2.2"), 200);
+  offset = 3601;
+  EXPECT_EQ(from("192.0.2.1"), 200);
 }
 
 TEST(Upload, RefusesBodiesOverTheLimit) {
