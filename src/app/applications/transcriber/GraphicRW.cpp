@@ -21,7 +21,9 @@ void GraphicRW::draw() {
   g.clear();
   // The chevrons are open lines in the fill colours; the border colours are not drawn.
   g.lineStyle(borderSize, Utils::colorValue(isDown ? downColor : upColor));
-  for (double o : {0.0, w_}) {
+  // Two chevrons are twice the glyph's width; the button centres the width, so the pair
+  // is drawn half a width to the left to sit in the middle.
+  for (double o : {-w_ / 2, w_ / 2}) {
     g.moveTo(o + w_, 0);
     g.lineTo(o, h_ / 2);
     g.lineTo(o + w_, h_);
