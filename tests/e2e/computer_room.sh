@@ -187,7 +187,20 @@ wav_frames=$(( ($(stat -c %s "$WAV") - 44) / 4 ))
 # Play the same loop for as long as the export lasts, then Stop.
 before_play2=$(bytes)
 click $PLAY_AT_X $PLAY_AT_Y
-export_heard() { [ $(($(bytes) - before_play2)) -ge $(( (wav_frames + 44100) * 8 )) ]; }
+# Enough sound, not enough time: on a busy machine the device may have written underruns
+# (runs of silence) in between, which the comparison below leaves out.
+export_heard() {
+  [ $(($(bytes) - before_play2)) -ge $(( (wav_frames + 44100) * 8 )) ] || return 1
+  python3 - "$SOUND" $before_play2 $((wav_frames + 22050)) <<'PY'
+import struct, sys
+path, offset, want = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+with open(path, "rb") as f:
+    f.seek(offset - offset % 8)
+    raw = f.read()
+left = struct.unpack("<%df" % (len(raw) // 4), raw[: len(raw) // 4 * 4])[0::2]
+sys.exit(0 if sum(1 for v in left if v != 0.0) >= want else 1)
+PY
+}
 wait_until export_heard || fail "the room did not play long enough after Export"
 click $PLAY_AT_X $PLAY_AT_Y
 import -window root "$OUT/exported.png" 2>/dev/null
