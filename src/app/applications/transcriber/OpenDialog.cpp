@@ -12,6 +12,7 @@
 #include "platform/core/ErrorEvent.h"
 #include "platform/display/Container.h"
 #include "platform/display/MouseEvent.h"
+#include "platform/text/HtmlMarkup.h"
 #include "ui/ListBox.h"
 #include "ui/ListBoxRecord.h"
 #include "utils/Preloader.h"
@@ -29,28 +30,6 @@ namespace {
 constexpr double kListHeightShare = 0.7;
 constexpr double kMessageWidthShare = 0.7;
 constexpr double kMessageCentreShare = 0.4;
-
-// Labels and reasons go into markup as text.
-std::string escapeMarkup(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -127,7 +106,7 @@ void OpenDialog::doDemoListError(const std::string& reason) {
   if (!demo_) return;
   // The request stays pending for good; the dialog says so instead of staying blank.
   std::string html = kDemoFailure;
-  if (!reason.empty()) html += "<br><br>" + escapeMarkup(reason);
+  if (!reason.empty()) html += "<br><br>" + platform::HtmlMarkup::escape(reason);
   if (list_) list_->clear();
   rows_.clear();
   records_.clear();
@@ -191,7 +170,8 @@ void OpenDialog::doDelete() {
   if (index < 0 || index >= static_cast<int>(rows_.size())) return;
   if (Confirm* old = confirm_.get()) old->destroy();
   confirmSub_.reset();
-  auto c = make<Confirm>("Are you sure you want to delete " + escapeMarkup(rows_[index][1]) + "?");
+  auto c = make<Confirm>("Are you sure you want to delete " +
+                         platform::HtmlMarkup::escape(rows_[index][1]) + "?");
   confirm_ = c.get();
   confirmSub_ = c->on(KVEvent::COMPLETE, [this](Event&) { doConfirmDelete(); });
 }
