@@ -108,6 +108,14 @@ ProgramOptions ProgramOptions::parse(const std::vector<std::string>& args) {
         else
           fail("--run-ms wants a number of milliseconds, not \"" + *v + "\"");
       }
+    } else if (name == "--max-song-minutes") {
+      double minutes = 0;
+      if (auto v = value("a number of minutes"); v) {
+        if (parseMs(*v, minutes))
+          o.maxSongMinutes = minutes;
+        else
+          fail("--max-song-minutes wants a number of minutes (0 for no limit), not \"" + *v + "\"");
+      }
     } else if (name == "--screenshot" || name == "--audio-out" || name == "--data-dir" ||
                name == "--cache-dir") {
       bool folder = name == "--data-dir" || name == "--cache-dir";
@@ -165,6 +173,8 @@ std::string ProgramOptions::usage() {
          "  --cache-dir DIR     where recordings and downloaded songs live\n"
          "  --server URL        the web server (default $KELVOR_SERVER_URL, else one started "
          "inside kelvor)\n"
+         "  --max-song-minutes N  refuse songs longer than N minutes (default 60; 0 for\n"
+         "                      no limit)\n"
          "  --website URL       the address the home screen's web site button opens\n"
          "  --brivvle-url URL   the address the home screen's Brivvle button opens\n"
          "  --help              this text\n";

@@ -32,6 +32,8 @@ class ProgramOptions {
   // Addresses the home screen opens in the browser; "" keeps the defaults.
   std::string serverURL;  // --server; "" = $KELVOR_SERVER_URL, else the embedded server
   std::string websiteURL;
+  // --max-song-minutes: the longest song a sound loads (0: no limit); unset keeps the default.
+  std::optional<double> maxSongMinutes;
   std::string brivvleURL;
 
   static constexpr int kMaxSide = 16384;

@@ -365,6 +365,10 @@ std::unique_ptr<pugi::xml_document> Utils::xmlResult(const std::string& text,
         i = close + 1;
         continue;
       }
+      // Fewer than two quotes are left, so no later mark can match either: searching
+      // again for each one would make a long run of them quadratic.
+      s.append(text, i, std::string::npos);
+      break;
     }
     s += text[i++];
   }

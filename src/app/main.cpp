@@ -9,6 +9,7 @@
 #include "ServerSettings.h"
 #include "applications/kvApp/DocClassAndroid.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioSettings.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/AppLoop.h"
@@ -20,7 +21,6 @@
 #include "platform/system/Files.h"
 
 namespace {
-
 
 int runHeadless(const ProgramOptions& o) {
   platform::HeadlessBackend backend(o.width, o.height);
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   if (!o.note.empty()) std::cerr << "kelvor: " << o.note << "\n";
   if (!o.dataDir.empty()) platform::Files::setDataDir(o.dataDir);
   if (!o.cacheDir.empty()) platform::Files::setCacheDir(o.cacheDir);
+  if (o.maxSongMinutes) platform::AudioSettings::setMaxSongSeconds(*o.maxSongMinutes * 60);
   // After the data folder: the embedded server keeps its accounts and uploads there.
   std::string serverError;
   if (!ServerSettings::configure(o.serverURL, &serverError)) {

@@ -1,9 +1,11 @@
 #include "platform/audio/Sound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/audio/AudioFormat.h"
+#include "platform/audio/AudioSettings.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/core/AppLoop.h"
 #include "platform/core/ErrorEvent.h"
@@ -27,6 +29,19 @@ Sound::UrlFetcher& urlFetcher() {
   return Runtime::current().get<UrlFetcherSlot>().fetcher;
 }
 
+// The limit in frames; 0 for none.
+std::int64_t maxSongFrames(double seconds) {
+  return seconds > 0 ? static_cast<std::int64_t>(std::ceil(seconds * AudioFormat::kSampleRate)) : 0;
+}
+
+std::string tooLongMessage(double seconds) {
+  long whole = std::lround(seconds);
+  std::string limit = whole % 60 == 0
+                          ? std::to_string(whole / 60) + (whole == 60 ? " minute" : " minutes")
+                          : std::to_string(whole) + " seconds";
+  return "This song is too long to load: the limit is " + limit + ".";
+}
+
 }  // namespace
 
 void Sound::setUrlFetcher(UrlFetcher fetcher) {
@@ -46,6 +61,8 @@ bool Sound::beginLoad(const std::string& source) {
   }
   state_ = LoadState::Loading;
   source_ = source;
+  // The limit in force when the load starts holds for all of it.
+  maxSongSeconds_ = AudioSettings::maxSongSeconds();
   ++loadId_;
   // Created here on the app thread; the worker only copies it.
   (void)aliveFlag();
@@ -70,10 +87,10 @@ SoundDecoder::Sink Sound::makeSink() {
       if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onTotal(total);
     });
   };
-  sink.done = [weak, id](bool ok, const std::string& error, std::int64_t bytesIn) {
-    AppLoop::instance().post([weak, id, ok, error, bytesIn] {
+  sink.done = [weak, id](SoundDecoder::End end, const std::string& error, std::int64_t bytesIn) {
+    AppLoop::instance().post([weak, id, end, error, bytesIn] {
       Sound* s = weak.get();
-      if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onDone(ok, error, bytesIn);
+      if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onDone(end, error, bytesIn);
     });
   };
   return sink;
@@ -82,12 +99,12 @@ SoundDecoder::Sink Sound::makeSink() {
 void Sound::loadBytes(std::vector<std::uint8_t> mp3) {
   if (!beginLoad("bytes")) return;
   bytesTotal_ = static_cast<std::int64_t>(mp3.size());
-  decoder_ = SoundDecoder::fromBytes(std::move(mp3), makeSink());
+  decoder_ = SoundDecoder::fromBytes(std::move(mp3), makeSink(), maxSongFrames(maxSongSeconds_));
 }
 
 void Sound::loadFile(const std::string& path) {
   if (!beginLoad(path)) return;
-  decoder_ = SoundDecoder::fromFile(path, makeSink());
+  decoder_ = SoundDecoder::fromFile(path, makeSink(), maxSongFrames(maxSongSeconds_));
 }
 
 void Sound::load(const std::string& url) {
@@ -105,7 +122,7 @@ void Sound::load(const std::string& url) {
     failLater("no network service to load " + url);
     return;
   }
-  decoder_ = SoundDecoder::fromStream(makeSink());
+  decoder_ = SoundDecoder::fromStream(makeSink(), maxSongFrames(maxSongSeconds_));
   // The fetcher may fail at once through the feed; keep what it returns either way.
   auto token = urlFetcher()(url, SoundFeed(this, loadId_));
   if (state_ == LoadState::Loading) fetch_ = std::move(token);
@@ -124,7 +141,8 @@ void Sound::failLater(const std::string& message) {
   std::uint64_t id = loadId_;
   AppLoop::instance().post([weak, id, message] {
     Sound* s = weak.get();
-    if (s && s->loadId_ == id && s->state_ == LoadState::Loading) s->onDone(false, message, 0);
+    if (s && s->loadId_ == id && s->state_ == LoadState::Loading)
+      s->onDone(SoundDecoder::End::Failed, message, 0);
   });
 }
 
@@ -150,12 +168,20 @@ void Sound::onTotal(std::int64_t total) {
   bytesTotal_ = total;
 }
 
-void Sound::onDone(bool ok, const std::string& error, std::int64_t bytesIn) {
+void Sound::onDone(SoundDecoder::End end, const std::string& error, std::int64_t bytesIn) {
   decoder_.reset();
   fetch_.reset();
   bytesLoaded_ = std::max(bytesLoaded_, bytesIn);
   Ref<Sound> keep(this);
-  if (ok) {
+  if (end == SoundDecoder::End::TooLong) {
+    // A refused song keeps nothing of itself.
+    pieces_.clear();
+    frames_ = 0;
+    std::string message = tooLongMessage(maxSongSeconds_);
+    Log::warn("Sound: refused " + source_ + ": " + message);
+    state_ = LoadState::Failed;
+    dispatchEvent(ErrorEvent(message));
+  } else if (end == SoundDecoder::End::Complete) {
     if (!error.empty()) Log::warn("Sound: " + source_ + " is damaged, kept what decoded: " + error);
     state_ = LoadState::Complete;
     if (bytesTotal_ < bytesLoaded_) bytesTotal_ = bytesLoaded_;

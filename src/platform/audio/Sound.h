@@ -5,9 +5,11 @@
 // Decoding runs on a worker thread and the frames arrive on the app thread piece by
 // piece, so a sound can be played and extracted while it is still loading; length() and
 // the frame count grow until "complete". Events, all on the app thread:
-//   ProgressEvent "progress"   bytes taken in by the decoder so far, of the total
+//   ProgressEvent "progress"   bytes arrived (or taken in by the decoder) so far, of the
+//                              total
 //   Event "complete"           everything decoded; the length is final
-//   ErrorEvent "error"         the data could not be read or held no MP3 audio
+//   ErrorEvent "error"         the data could not be read or held no MP3 audio, or the
+//                              song is longer than AudioSettings allow (nothing is kept)
 // A damaged or truncated file gives what could be decoded of it, then "complete".
 
 #include <cstdint>
@@ -77,7 +79,7 @@ class Sound : public EventDispatcher {
   void onFrames(std::shared_ptr<const SoundDecoder::Block> block, std::size_t filled,
                 std::int64_t bytesIn);
   void onTotal(std::int64_t total);
-  void onDone(bool ok, const std::string& error, std::int64_t bytesIn);
+  void onDone(SoundDecoder::End end, const std::string& error, std::int64_t bytesIn);
   void failLater(const std::string& message);
 
   LoadState state_ = LoadState::None;
@@ -95,6 +97,7 @@ class Sound : public EventDispatcher {
   std::shared_ptr<SoundDecoder> decoder_;
   std::shared_ptr<void> fetch_;
   std::string source_;
+  double maxSongSeconds_ = 0;
 };
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/Resampler.h"
+#include "platform/core/Log.h"
 #include "platform/core/Workers.h"
 
 namespace platform {
@@ -42,6 +43,32 @@ std::size_t pageRound(std::size_t bytes) {
 void initLibrary() {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
+}
+
+// MPEG-1 Layer II frames of up to 96 kbps code 8 subbands (12 at 32 kHz). A joint stereo
+// bound beyond that is cut to the limit by the library, which says so on standard error
+// for every such frame, quiet flag or not. The header with the cut bound decodes the same,
+// so it is written into the input instead. Returns the mode extension to write, or -1
+// when the header needs nothing.
+int cutStereoBound(const std::uint8_t* h) {
+  if (h[0] != 0xFF || (h[1] & 0xFE) != 0xFC) return -1;  // sync, MPEG-1, Layer II
+  int bitrate = h[2] >> 4, rate = (h[2] >> 2) & 3;
+  if (bitrate < 1 || bitrate > 6 || rate == 3 || (h[3] >> 6) != 1) return -1;  // joint stereo
+  int ext = (h[3] >> 4) & 3;
+  int limit = rate == 2 ? 2 : 1;  // the bound is 4 × ext + 4 subbands
+  return ext > limit ? limit : -1;
+}
+
+std::size_t layer2FrameBytes(const std::uint8_t* h) {
+  static const int kKbps[] = {0, 32, 48, 56, 64, 80, 96};
+  static const int kRates[] = {44100, 48000, 32000};
+  return static_cast<std::size_t>(144000 * kKbps[h[2] >> 4] / kRates[(h[2] >> 2) & 3] +
+                                  ((h[2] >> 1) & 1));
+}
+
+// A frame is taken for one when the next frame of the same stream follows it.
+bool sameStream(const std::uint8_t* a, const std::uint8_t* b) {
+  return b[0] == 0xFF && (b[1] & 0xFE) == (a[1] & 0xFE) && ((b[2] >> 2) & 3) == ((a[2] >> 2) & 3);
 }
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
@@ -93,9 +120,11 @@ void SoundDecoder::Block::trim(std::size_t frames) {
   if (!keep) map_ = data_ = nullptr;
 }
 
-std::shared_ptr<SoundDecoder> SoundDecoder::fromBytes(std::vector<std::uint8_t> bytes, Sink sink) {
+std::shared_ptr<SoundDecoder> SoundDecoder::fromBytes(std::vector<std::uint8_t> bytes, Sink sink,
+                                                      std::int64_t maxFrames) {
   std::shared_ptr<SoundDecoder> d(new SoundDecoder());
   d->sink_ = std::move(sink);
+  d->maxFrames_ = maxFrames;
   d->data_ = std::move(bytes);
   d->seekable_ = true;
   d->ended_ = true;
@@ -103,9 +132,11 @@ std::shared_ptr<SoundDecoder> SoundDecoder::fromBytes(std::vector<std::uint8_t> 
   return d;
 }
 
-std::shared_ptr<SoundDecoder> SoundDecoder::fromFile(std::string path, Sink sink) {
+std::shared_ptr<SoundDecoder> SoundDecoder::fromFile(std::string path, Sink sink,
+                                                     std::int64_t maxFrames) {
   std::shared_ptr<SoundDecoder> d(new SoundDecoder());
   d->sink_ = std::move(sink);
+  d->maxFrames_ = maxFrames;
   d->path_ = std::move(path);
   d->seekable_ = true;
   d->ended_ = true;
@@ -113,9 +144,10 @@ std::shared_ptr<SoundDecoder> SoundDecoder::fromFile(std::string path, Sink sink
   return d;
 }
 
-std::shared_ptr<SoundDecoder> SoundDecoder::fromStream(Sink sink) {
+std::shared_ptr<SoundDecoder> SoundDecoder::fromStream(Sink sink, std::int64_t maxFrames) {
   std::shared_ptr<SoundDecoder> d(new SoundDecoder());
   d->sink_ = std::move(sink);
+  d->maxFrames_ = maxFrames;
   d->start();
   return d;
 }
@@ -164,7 +196,7 @@ long long SoundDecoder::read(void* buf, std::size_t n) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (cancelled() || Workers::stopping()) return -1;
-    std::size_t end = dropped_ + data_.size();
+    std::size_t end = checkedEnd();
     if (readPos_ < end) {
       std::size_t k = std::min(n, end - readPos_);
       std::memcpy(buf, data_.data() + (readPos_ - dropped_), k);
@@ -190,6 +222,43 @@ long long SoundDecoder::read(void* buf, std::size_t n) {
   }
 }
 
+std::size_t SoundDecoder::checkedEnd() {
+  std::size_t end = dropped_ + data_.size();
+  std::size_t p = std::max(checked_, dropped_);
+  for (; p + 4 <= end; ++p) {
+    std::uint8_t* h = data_.data() + (p - dropped_);
+    if (h[0] != 0xFF) {
+      // Straight to the next byte that may start a frame.
+      auto* ff = static_cast<std::uint8_t*>(std::memchr(h, 0xFF, end - 3 - p));
+      if (!ff) {
+        p = end - 3;
+        break;
+      }
+      p += static_cast<std::size_t>(ff - h);
+      h = ff;
+    }
+    int ext = cutStereoBound(h);
+    if (ext < 0) continue;
+    std::size_t next = p + layer2FrameBytes(h);
+    if (next + 4 <= end) {
+      if (!sameStream(h, data_.data() + (next - dropped_))) continue;
+    } else if (!ended_) {
+      break;  // the next header decides; until it arrives the rest waits
+    } else if (next != end) {
+      continue;  // the last frame ends exactly at the end, or this is none
+    }
+    h[3] = static_cast<std::uint8_t>((h[3] & 0xCF) | (ext << 4));
+    if (!boundCut_) {
+      boundCut_ = true;
+      Log::info("MP3 decoder: truncating stereo boundary to sideband limit (at byte " +
+                std::to_string(p) + " and maybe later)");
+    }
+  }
+  if (ended_) p = end;
+  checked_ = p;
+  return std::min(end, p);
+}
+
 long long SoundDecoder::seek(long long offset, int whence) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!seekable_) return -1;
@@ -208,7 +277,7 @@ void SoundDecoder::run() {
   if (!path_.empty()) {
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(path_, bytes, error)) {
-      if (!cancelled()) sink_.done(false, error, 0);
+      if (!cancelled()) sink_.done(End::Failed, error, 0);
       return;
     }
     {
@@ -222,7 +291,7 @@ void SoundDecoder::run() {
   int err = MPG123_OK;
   mpg123_handle* mh = mpg123_new(nullptr, &err);
   if (!mh) {
-    if (!cancelled()) sink_.done(false, "MP3 decoder unavailable", 0);
+    if (!cancelled()) sink_.done(End::Failed, "MP3 decoder unavailable", 0);
     return;
   }
   // The LAME tag at the start carries the length; reading straight through also keeps
@@ -243,6 +312,7 @@ void SoundDecoder::run() {
   // What is not 44 100 Hz stereo is converted on its way into the blocks.
   std::vector<float> stereo, converted;
   bool sawAudio = false;
+  bool tooLong = false;
   long rate = 0;
   int channels = 0;
 
@@ -287,12 +357,21 @@ void SoundDecoder::run() {
         }
         channels = ch;
         sawAudio = true;
+        // The LAME tag names the length: a long song is refused before any of it decodes.
+        off_t samples = mpg123_length(mh);
+        if (maxFrames_ > 0 && rate > 0 && samples > 0 &&
+            static_cast<double>(samples) * AudioFormat::kSampleRate / static_cast<double>(rate) >
+                static_cast<double>(maxFrames_)) {
+          tooLong = true;
+          break;
+        }
         continue;
       }
       if (got > 0 && channels > 0) {
         std::size_t frames = got / sizeof(float) / static_cast<std::size_t>(channels);
         if (direct) {
           filled_ += frames;
+          decoded_ += static_cast<std::int64_t>(frames);
           handOver(false);
         } else {
           const float* src = dst;
@@ -310,6 +389,10 @@ void SoundDecoder::run() {
           store(src, frames);
         }
       }
+      if (maxFrames_ > 0 && decoded_ > maxFrames_) {
+        tooLong = true;
+        break;
+      }
       if (ret == MPG123_OK || ret == MPG123_NEED_MORE) {
         if (ret == MPG123_NEED_MORE && got == 0) break;  // a reader never needs more: done
         continue;
@@ -320,6 +403,18 @@ void SoundDecoder::run() {
   }
   mpg123_close(mh);
   mpg123_delete(mh);
+  if (tooLong) {
+    block_.reset();
+    filled_ = handed_ = 0;
+    if (cancelled()) return;
+    std::int64_t in;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      in = static_cast<std::int64_t>(highWater_);
+    }
+    sink_.done(End::TooLong, "", in);
+    return;
+  }
   if (!cancelled()) endResampler();
   // The rest of the last block is never written: give it back.
   if (block_) block_->trim(filled_);
@@ -337,11 +432,11 @@ void SoundDecoder::run() {
     in = static_cast<std::int64_t>(highWater_);
   }
   if (!inputFailure.empty())
-    sink_.done(false, inputFailure, in);
+    sink_.done(End::Failed, inputFailure, in);
   else if (!sawAudio)
-    sink_.done(false, error.empty() ? "no MP3 audio found" : "not MP3 audio: " + error, in);
+    sink_.done(End::Failed, error.empty() ? "no MP3 audio found" : "not MP3 audio: " + error, in);
   else
-    sink_.done(true, error, in);
+    sink_.done(End::Complete, error, in);
 }
 
 void SoundDecoder::handOver(bool force) {
@@ -372,6 +467,7 @@ void SoundDecoder::store(const float* frames, std::size_t n) {
     std::size_t k = std::min(n, block_->capacity() - filled_);
     std::memcpy(block_->data() + filled_ * 2, frames, k * kFrameBytes);
     filled_ += k;
+    decoded_ += static_cast<std::int64_t>(k);
     frames += k * 2;
     n -= k;
     handOver(false);

@@ -6,6 +6,9 @@
 //
 // The sink's functions run on the decoding thread; the owner makes them post. After
 // cancel() no sink function is called any more (one already running may finish).
+//
+// A song longer than the owner's limit is refused: at once when its header tells the
+// length, else as soon as the decoded frames pass the limit, so it is never held whole.
 
 #include <atomic>
 #include <condition_variable>
@@ -42,6 +45,8 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
     std::size_t mapBytes_ = 0;
   };
 
+  enum class End { Complete, Failed, TooLong };
+
   struct Sink {
     // The first filled frames of block are ready, and the input bytes taken in so far. A
     // block comes again with a larger count while it fills; the next one follows it.
@@ -50,8 +55,10 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
         frames;
     // The input's size, once known.
     std::function<void(std::int64_t bytesTotal)> total;
-    // The end: ok, or the failure's message.
-    std::function<void(bool ok, const std::string& error, std::int64_t bytesIn)> done;
+    // The end: complete (error then names damage that was skipped), failed with the
+    // failure's message, or refused as longer than the limit (the frames handed over
+    // are not part of a song any more).
+    std::function<void(End end, const std::string& error, std::int64_t bytesIn)> done;
   };
 
   // Frames are handed over in pieces of about this many.
@@ -59,10 +66,13 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
   // Blocks start at one segment and double up to this size (2 MiB).
   static constexpr std::size_t kMaxBlockFrames = 1 << 18;
 
-  static std::shared_ptr<SoundDecoder> fromBytes(std::vector<std::uint8_t> bytes, Sink sink);
-  static std::shared_ptr<SoundDecoder> fromFile(std::string path, Sink sink);
+  // maxFrames: the longest song in 44 100 Hz frames; 0 for no limit.
+  static std::shared_ptr<SoundDecoder> fromBytes(std::vector<std::uint8_t> bytes, Sink sink,
+                                                 std::int64_t maxFrames = 0);
+  static std::shared_ptr<SoundDecoder> fromFile(std::string path, Sink sink,
+                                                std::int64_t maxFrames = 0);
   // The bytes come through append(); endInput() or failInput() ends them.
-  static std::shared_ptr<SoundDecoder> fromStream(Sink sink);
+  static std::shared_ptr<SoundDecoder> fromStream(Sink sink, std::int64_t maxFrames = 0);
 
   // Any thread.
   void append(const std::uint8_t* data, std::size_t n);
@@ -85,6 +95,9 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
   // Copies frames into the blocks, handing over as they fill.
   void store(const float* frames, std::size_t n);
   bool cancelled() const { return cancelled_.load(); }
+  // Checks the input's frame headers up to what has arrived (mutex held); returns the
+  // end of the bytes that may be read.
+  std::size_t checkedEnd();
 
   // mpg123's reader (decoding thread), like POSIX read and lseek.
   friend struct DecoderIo;
@@ -104,12 +117,16 @@ class SoundDecoder : public std::enable_shared_from_this<SoundDecoder> {
   bool ended_ = false;
   bool failed_ = false;
   std::string failMessage_;
+  std::size_t checked_ = 0;  // absolute offset: the headers of every frame before it are checked
+  bool boundCut_ = false;
   std::atomic<bool> cancelled_{false};
+  std::int64_t maxFrames_ = 0;
 
   // Decoding thread only.
   std::shared_ptr<Block> block_;
-  std::size_t filled_ = 0;  // frames written into block_
-  std::size_t handed_ = 0;  // of those, frames handed over
+  std::size_t filled_ = 0;    // frames written into block_
+  std::size_t handed_ = 0;    // of those, frames handed over
+  std::int64_t decoded_ = 0;  // frames decoded in all
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/audio/SoundFeed.h"
 
 #include "platform/audio/Sound.h"
+#include "platform/core/ProgressEvent.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 
@@ -23,6 +25,15 @@ void SoundFeed::setBytesTotal(std::int64_t total) const {
 
 void SoundFeed::append(const void* data, std::size_t n) const {
   if (Sound* s = target()) s->decoder_->append(static_cast<const std::uint8_t*>(data), n);
+}
+
+void SoundFeed::setBytesArrived(std::int64_t bytes) const {
+  Sound* s = target();
+  if (!s || bytes <= s->bytesLoaded_) return;
+  s->bytesLoaded_ = bytes;
+  Ref<Sound> keep(s);
+  s->dispatchEvent(ProgressEvent(ProgressEvent::PROGRESS, static_cast<double>(s->bytesLoaded_),
+                                 static_cast<double>(s->bytesTotal_)));
 }
 
 void SoundFeed::end() const {

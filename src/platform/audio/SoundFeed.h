@@ -22,6 +22,9 @@ class SoundFeed {
   void setBytesTotal(std::int64_t total) const;
   // Bytes as they arrive.
   void append(const void* data, std::size_t n) const;
+  // How many bytes of the file have arrived, for a transfer that hands them over only at
+  // its end: the sound's progress moves while it waits.
+  void setBytesArrived(std::int64_t bytes) const;
   // The transfer is complete: what arrived is the whole file.
   void end() const;
   // The transfer failed; the sound raises its error event with this message.

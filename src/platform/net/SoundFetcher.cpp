@@ -5,9 +5,9 @@
 
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoundFeed.h"
-#include "platform/net/UrlLoader.h"
-#include "platform/core/Ref.h"
 #include "platform/core/ErrorEvent.h"
+#include "platform/core/Ref.h"
+#include "platform/net/UrlLoader.h"
 
 namespace platform {
 namespace {
@@ -30,6 +30,7 @@ void SoundFetcher::install() {
     UrlLoader* l = t->loader.get();
     t->subs.push_back(l->on(HttpTask::PROGRESS, [l, feed](Event&) {
       if (l->bytesTotal() > 0) feed.setBytesTotal(static_cast<std::int64_t>(l->bytesTotal()));
+      feed.setBytesArrived(static_cast<std::int64_t>(l->bytesLoaded()));
     }));
     t->subs.push_back(l->on(HttpTask::COMPLETE, [l, feed](Event&) {
       const auto& d = l->data();
