@@ -115,9 +115,9 @@ void LoopServer::put(const std::string& path, const std::string& body, const std
 }
 
 void LoopServer::trickle(const std::string& path, std::size_t total, std::size_t chunk,
-                         int everyMs) {
+                         int everyMs, const std::string& pattern) {
   std::lock_guard<std::mutex> lock(mutex_);
-  trickles_[path] = {total, chunk, everyMs};
+  trickles_[path] = {total, chunk, everyMs, pattern};
 }
 
 void LoopServer::hold(const std::string& path) {

@@ -38,9 +38,10 @@ class LoopServer {
   // path → body; anything not put is a 404.
   void put(const std::string& path, const std::string& body,
            const std::string& type = "application/octet-stream");
-  // A path that sends bytes (of a file that is no MP3) a few at a time: chunk bytes every
-  // everyMs of real time, announcing total.
-  void trickle(const std::string& path, std::size_t total, std::size_t chunk, int everyMs);
+  // A path that sends the pattern over and over (an MP3 stays a valid MP3 repeated) a few
+  // bytes at a time: chunk bytes every everyMs of real time, announcing total.
+  void trickle(const std::string& path, std::size_t total, std::size_t chunk, int everyMs,
+               const std::string& pattern);
   // A held path answers only once released.
   void hold(const std::string& path);
   void release(const std::string& path);
@@ -56,6 +57,7 @@ class LoopServer {
   struct Trickle {
     std::size_t total, chunk;
     int everyMs;
+    std::string pattern;
   };
   std::map<std::string, Trickle> trickles_;
   bool stopping_ = false;

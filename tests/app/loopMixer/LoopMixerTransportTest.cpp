@@ -100,7 +100,9 @@ TEST_F(LoopMixerTransportTest, LoopsThatDoNotComeAreGivenUpAndSaySo) {
        },
        loopMixer::LoopMixer2::STOPPED_REASON},
       {"a trickle",
-       [this] { server.trickle("/loops/b.mp3", 10000000, 200, 20); },
+       [this] { server.trickle("/loops/b.mp3", 10000000, 200, 20,
+                     loopmixer_test::encodeMp3(loopmixer_test::noiseLoop(22050, 23), 44100, 2, false));
+       },
        {},
        "bytes a second"},
   };

@@ -7,6 +7,7 @@
 
 #include "../foundation/AppFolders.h"
 #include "../loaders/LoaderServer.h"
+#include "../loopMixer/LoopMixerRig.h"
 #include "OpenDialogTestRig.h"
 #include "ServerSettings.h"
 #include "applications/transcriber/LoaderDialog.h"
@@ -33,6 +34,7 @@ double turn(double degrees) {
 struct LoaderDialogTest : AppFolders {
   Desktop desk;
   loaders_test::LoaderServer server;
+  loopmixer_test::LoopServer trickle;
   void SetUp() override {
     AppFolders::SetUp();
     platform::HttpSettings::app().connectTimeoutMs = 2000;
@@ -120,12 +122,16 @@ TEST_F(LoaderDialogTest, ASongThatCannotBeLoadedIsReportedAndOpensNothing) {
       {"not found", server.url("/missing.mp3"), "404"},
       {"not an MP3", server.url("/garbage.mp3"), "no MP3 audio"},
       {"a copy that is gone, no source", "", "gone"},
+      {"a server too slow to wait for", trickle.url("/slow.mp3"), "bytes a second"},
   };
+  // Ten megabytes of a real song, 200 bytes at a time.
+  trickle.trickle("/slow.mp3", 10000000, 200, 20, server.mp3());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto dlg = make<LoaderDialog>(desk.app, SongRecord::imported("1", gone, c.source, "A", "S"),
                                   desk.layer.get());
-    ASSERT_TRUE(desk.waitFor([&] { return !desk.alertText().empty(); }));
+    // The slow server is judged after twenty seconds of the app's time.
+    ASSERT_TRUE(desk.d.runUntil([&] { return !desk.alertText().empty(); }, 120000));
     const std::string alert = desk.alertText();
     EXPECT_NE(alert.find(LoaderDialog::kLoadFailure), std::string::npos) << alert;
     EXPECT_GT(alert.size(), std::string(LoaderDialog::kLoadFailure).size() + 10)

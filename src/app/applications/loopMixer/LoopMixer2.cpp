@@ -258,7 +258,7 @@ void LoopMixer2::playSong(int index) {
   refreshUndo();
 
   showingProgress_ = true;
-  loadStartMs_ = platform::AppLoop::instance().now();
+  deadline_.restart(platform::AppLoop::instance().now());
   loadingText_->setVisible(true);
   updateLoadingText();
   songLoader_->listen();
@@ -504,20 +504,14 @@ void LoopMixer2::updateLoadingText() {
   const double p = songLoader_->percentage();
   std::string text = std::to_string(static_cast<long long>(std::llround(p * 100))) + "%";
   // The time left, from the pace so far; a load too slow to wait for is given up.
-  const double elapsed = platform::AppLoop::instance().now() - loadStartMs_;
+  const double now = platform::AppLoop::instance().now();
   const double got = songLoader_->bytesLoaded(), total = songLoader_->bytesTotal();
-  if (elapsed >= kEstimateAfterMs && got > 0 && total > got) {
-    const double leftMs = (total - got) / (got / elapsed);
-    if (elapsed >= kGiveUpAfterMs && elapsed + leftMs > kGiveUpBeyondMs) {
-      abandonLoads("the server sends only " + std::to_string(std::llround(got / elapsed * 1000)) +
-                   " bytes a second; given up after " +
-                   std::to_string(std::llround(elapsed / 1000)) + " s");
-      return;
-    }
-    const long long s = std::llround(leftMs / 1000);
-    text += "  " + std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") +
-            std::to_string(s % 60) + " left";
+  if (auto why = deadline_.giveUp(now, got, total)) {
+    abandonLoads(*why);
+    return;
   }
+  if (auto left = deadline_.msLeft(now, got, total))
+    text += "  " + assets::LoadDeadline::leftText(*left);
   loadingText_->setText(text);
   placeLoadingText();
 }

@@ -17,6 +17,7 @@
 #include "applications/loopMixer/MixerColumn.h"
 #include "applications/loopMixer/SongPlayer.h"
 #include "applications/loopMixer/TakeRecovery.h"
+#include "assets/LoadDeadline.h"
 #include "assets/Preloader.h"
 #include "objects/Confirm.h"
 #include "objects/KVButton.h"
@@ -50,12 +51,6 @@ class LoopMixer2 : public KVClip, public SongPlayer {
   static constexpr double kColumnWidth = 114;
   static constexpr double kStripShare = 0.7;  // of the stage's height
   static constexpr double kArrowWidth = 30, kArrowHeight = 50, kArrowGap = 50;
-  // Loading: the time left is shown once this much has passed; a song whose loops would
-  // take longer than kGiveUpBeyondMs in all (judged after kGiveUpAfterMs) is given up with
-  // what has arrived. A server that sends nothing is ended by the platform's stall rule.
-  static constexpr double kEstimateAfterMs = 3000;
-  static constexpr double kGiveUpAfterMs = 20000;
-  static constexpr double kGiveUpBeyondMs = 600000;
   static constexpr const char* STOPPED_REASON = "loading was stopped";
 
   LoopMixer2();
@@ -138,7 +133,9 @@ class LoopMixer2 : public KVClip, public SongPlayer {
   bool isStopped_ = true;
   bool loaded_ = false;
   bool showingProgress_ = false;
-  double loadStartMs_ = 0;
+  // While loading: the time left is shown, and loops too slow to wait for are given up
+  // with what has arrived (a server that sends nothing is ended by the stall rule).
+  assets::LoadDeadline deadline_;
   std::int64_t passStartFrame_ = -1;
 
   // One entry per track of the song shown.

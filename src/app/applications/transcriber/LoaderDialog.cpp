@@ -4,6 +4,7 @@
 #include "applications/transcriber/SongDialogHost.h"
 #include "assets/Downloader.h"
 #include "platform/audio/Sound.h"
+#include "platform/core/AppLoop.h"
 #include "platform/core/ErrorEvent.h"
 #include "platform/display/Container.h"
 #include "platform/display/MouseEvent.h"
@@ -79,8 +80,19 @@ void LoaderDialog::start() {
     return;
   }
   loader_ = make<utils::Preloader>();
+  deadline_.restart(platform::AppLoop::instance().now());
   loadSubs_.push_back(loader_->on(utils::Preloader::LOAD_PROGRESS, [this](Event&) {
-    if (loader_) showProgress(loader_->percentage());
+    if (!loader_) return;
+    showProgress(loader_->percentage());
+    // A server too slow to wait for: the person would otherwise watch the ring for hours.
+    if (sound_) {
+      if (auto why = deadline_.giveUp(platform::AppLoop::instance().now(),
+                                      static_cast<double>(sound_->bytesLoaded()),
+                                      static_cast<double>(sound_->bytesTotal()))) {
+        sound_->close();
+        fail(*why);
+      }
+    }
   }));
   loadSubs_.push_back(
       loader_->on(utils::Preloader::LOAD_COMPLETE, [this](Event&) { doComplete(); }));

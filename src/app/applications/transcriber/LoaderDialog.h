@@ -6,7 +6,8 @@
 //
 // with the decoded sound (never one without frames) and the record it was given. The
 // dialog stays open until it is closed. A song that cannot be loaded opens nothing: an
-// alert box says so and why, and the dialog closes. A record without a file calls
+// alert box says so and why, and the dialog closes; so does one whose server is too slow
+// to wait for (assets::LoadDeadline). A record without a file calls
 // host.doUploadFailure() and closes.
 //
 // Where the sound comes from: a server song ("from" is "kelvor") from the server's music
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "applications/transcriber/SongRecord.h"
+#include "assets/LoadDeadline.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Subscription.h"
 #include "window/DialogBox.h"
@@ -77,6 +79,7 @@ class LoaderDialog : public window::DialogBox {
   std::string address_;
   std::string error_;
   bool loaded_ = false;
+  assets::LoadDeadline deadline_;
   platform::Ref<platform::Sound> sound_;
   platform::Ref<utils::Preloader> loader_;
   std::vector<platform::Subscription> subs_;
