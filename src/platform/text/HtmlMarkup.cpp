@@ -174,9 +174,14 @@ const char* alignName(TextFormatAlign a) {
   }
 }
 
+// The shortest text that reads back as the same number ("%g" alone gave 4.44444e+06 for
+// 4444444).
 std::string number(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
   return buf;
 }
 

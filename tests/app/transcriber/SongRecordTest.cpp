@@ -58,6 +58,11 @@ TEST_F(SongRecordTest, SpecialCharactersRoundTripThroughBothLists) {
   EXPECT_EQ(list[0].artist(), artist);
   EXPECT_EQ(list[0].songName(), name);
   EXPECT_EQ(list[0].source(), "http://h/a.mp3?x=1&y=2");
+
+  // Text split by a comment or a processing instruction is still all of the text.
+  auto split = SongRecord::parse("<track><artist>A<!--c-->B<?pi x?>C</artist></track>");
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->artist(), "ABC");
   EXPECT_EQ(list[0].id(), "12");
 
   LocalIndex::add(SongRecord::local(1, "file:///c/1.mp3", "first", "one"));

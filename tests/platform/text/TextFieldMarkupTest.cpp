@@ -122,7 +122,8 @@ TEST(TextFieldMarkup, GeneratedMarkupReadsBackTheSame) {
       "<b>x &lt; y</b>\n<i>second</i>",
       "<p align=\"right\">r</p><p></p>",
       "a\n\nb\n",
-      "<font face=\"Lato Italic\" color=\"#123456\" letterSpacing=\"2\">f</font>"};
+      "<font face=\"Lato Italic\" color=\"#123456\" letterSpacing=\"2\">f</font>",
+      "<font size=\"4444444\" letterSpacing=\"0.1234567\">big</font>"};
   for (const char* in : inputs) {
     StyledText first = HtmlMarkup::parse(in, base);
     StyledText again = HtmlMarkup::parse(HtmlMarkup::generate(first), base);

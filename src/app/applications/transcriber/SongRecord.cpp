@@ -9,8 +9,12 @@ namespace {
 
 constexpr const char* kTrack = "track";
 
+// All of an element's own text: a comment or processing instruction may split it in parts.
 std::string textOf(const pugi::xml_node& n) {
-  return n ? n.text().get() : std::string();
+  std::string out;
+  for (pugi::xml_node c : n.children())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+  return out;
 }
 
 }  // namespace
