@@ -4,7 +4,7 @@
 Starts the given kelvor-server on a free port with a fresh data folder, runs each scenario and
 prints what it measured. Not a test: run it by hand on a quiet machine, against a Release build.
 
-    tests/server/attack_figures.py build-rel/server/kelvor-server [--content-dir DIR]
+    bench/server_attack_figures.py build-rel/server/kelvor-server [--content-dir DIR]
 """
 import argparse
 import os
