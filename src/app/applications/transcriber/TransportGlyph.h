@@ -7,6 +7,10 @@
 
 #include "objects/KVButtonImage.h"
 
+namespace platform {
+class Graphics;
+}
+
 namespace transcriber {
 
 class TransportGlyph : public KVButtonImage {
@@ -25,6 +29,14 @@ class TransportGlyph : public KVButtonImage {
 
  protected:
   TransportGlyph(double w, double h);
+
+  // The chevron glyphs' colours: open lines in the fill colours, the borders not drawn.
+  void setChevronLook();
+  // Clears the drawing and sets the line in the fill colour of the state shown.
+  platform::Graphics& beginLines();
+  // Two open chevrons side by side from x = left, each a glyph box wide.
+  void drawChevrons(platform::Graphics& g, double left, bool pointLeft);
+
   double w_, h_;
 };
 
