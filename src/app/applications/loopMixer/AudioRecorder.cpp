@@ -8,7 +8,6 @@
 #include "assets/Permissions.h"
 #include "objects/Alert.h"
 #include "objects/Tracer.h"
-#include "platform/audio/AudioEngine.h"
 #include "platform/audio/Microphone.h"
 #include "platform/audio/MicrophoneDataEvent.h"
 #include "platform/audio/SampleDataEvent.h"
@@ -53,7 +52,7 @@ void AudioRecorder::doRecordClick(std::int64_t passStartFrame, std::int64_t roun
   doStopClick();
   timelineStart_ = passStartFrame;
   roundTrip_ = std::max<std::int64_t>(0, roundTripFrames);
-  unstampedNext_ = -1;
+  inputClock_.reset();
   // What the track had until now stays for one undo.
   previousTake_ = std::move(take_);
   previousHadTake_ = hasTake_;
@@ -118,15 +117,8 @@ void AudioRecorder::doMicData(MicrophoneDataEvent& e) {
     appendFrames(e.samples(), e.count());
     return;
   }
-  // Input that does not say when it arrived: the first block is taken as arriving just now
-  // and the rest as following it without a gap.
   const auto count = static_cast<std::int64_t>(e.count());
-  std::int64_t first = e.outputFrame();
-  if (first < 0) {
-    first = unstampedNext_ >= 0 ? unstampedNext_
-                                : platform::AudioEngine::instance().playedFrames() - count;
-    unstampedNext_ = first + count;
-  }
+  const std::int64_t first = inputClock_.firstFrame(e);
   // Where this block's first sample belongs in the take.
   const std::int64_t at = first - roundTrip_ - timelineStart_;
   const auto have = static_cast<std::int64_t>(take_.size() / 2);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "applications/loopMixer/InputClock.h"
 #include "applications/loopMixer/TakeFile.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Ref.h"
@@ -110,7 +111,7 @@ class AudioRecorder : public platform::EventDispatcher {
   // The duplex clock of the take being recorded (-1: none) and the round trip taken off.
   std::int64_t timelineStart_ = -1;
   std::int64_t roundTrip_ = 0;
-  std::int64_t unstampedNext_ = -1;
+  loopMixer::InputClock inputClock_;
   std::int64_t paddedFrames_ = 0;
   std::size_t readPos_ = 0;  // next value of the take to play
 

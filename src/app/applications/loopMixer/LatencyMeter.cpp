@@ -109,7 +109,7 @@ void LatencyMeter::stopAll() {
     mic_ = nullptr;
   }
   startFrame_ = -1;
-  unstampedNext_ = -1;
+  inputClock_.reset();
   heardUpTo_ = 0;
 }
 
@@ -155,15 +155,8 @@ void LatencyMeter::doMicData(MicrophoneDataEvent& e) {
     return;
   }
   if (state_ != State::Playing || startFrame_ < 0) return;
-  // Input that does not say when it arrived: the first block is taken as arriving just now
-  // and the rest as following it without a gap.
   const auto count = static_cast<std::int64_t>(e.count());
-  std::int64_t first = e.outputFrame();
-  if (first < 0) {
-    first = unstampedNext_ >= 0 ? unstampedNext_
-                                : platform::AudioEngine::instance().playedFrames() - count;
-    unstampedNext_ = first + count;
-  }
+  const std::int64_t first = inputClock_.firstFrame(e);
   const auto total = static_cast<std::int64_t>(recording_.size());
   for (std::int64_t i = 0; i < count; ++i) {
     const std::int64_t at = first + i - startFrame_;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "applications/loopMixer/InputClock.h"
 #include "applications/loopMixer/LatencyEvent.h"
 #include "applications/loopMixer/RoundTripEstimator.h"
 #include "platform/core/EventDispatcher.h"
@@ -138,7 +139,7 @@ class LatencyMeter : public platform::EventDispatcher {
   std::int64_t startFrame_ = -1;
   std::vector<float> recording_;
   std::int64_t heardUpTo_ = 0;  // frames of the recording that have arrived
-  std::int64_t unstampedNext_ = -1;
+  InputClock inputClock_;
   platform::Subscription grantedSub_, errorSub_, micSub_, sampleSub_, timeoutSub_;
 };
 
