@@ -53,11 +53,6 @@ wid=$(timeout "$WAIT_S" xdotool search --sync --onlyvisible --name '^Kelvor$' 2>
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" = $W ] && [ "$HEIGHT" = $H ] || fail "window is ${WIDTH}x${HEIGHT}, not ${W}x${H}"
 
-pixel() {
-  convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
-}
-click() { click_at $((X + $1)) $((Y + $2)); }
-bytes() { stat -c %s "$SOUND" 2>/dev/null || echo 0; }
 # sox on the part of the sound file from byte $1 to byte $2 (whole frames), mono.
 segment() {
   from=$(($1 / 8)) to=$(($2 / 8))
@@ -66,15 +61,6 @@ segment() {
     trim "${from}s" "$((to - from))s" remix 1 "$@" 2>&1
 }
 
-# Waits until the condition $1 (a command, given no arguments) holds, for up to WAIT_S s.
-# Each try reads the sound file with sox, which is the pace of the polling.
-wait_until() {
-  deadline=$(($(date +%s) + WAIT_S))
-  until "$1"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    [ "$(date +%s)" -lt "$deadline" ] || return 1
-  done
-}
 # The loudest sample of the last $1 bytes written so far (8 bytes a frame).
 recent_peak() {
   now=$(bytes)

@@ -91,7 +91,6 @@ drag_steps() {  # FROM_X FROM_Y TO_X TO_Y
     move_to $(($1 + ($3 - $1) * i / 10)) $(($2 + ($4 - $2) * i / 10))
   done
 }
-click() { click_at $((X + $1)) $((Y + $2)); }
 
 # ---- The desktop starts: three windows, the last on top and active, the first inactive
 

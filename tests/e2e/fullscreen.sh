@@ -36,9 +36,6 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
 # The point of the test is a window smaller than the screen.
 [ "$WIDTH" -lt $SCREEN_W ] || fail "the window is ${WIDTH}x${HEIGHT}: something made it full screen"
 
-pixel() {
-  convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
-}
 # The stage as large as the window: the dimmed bar reaches the window's right edge, the
 # Home button (lighter than the bar) stands left of it, and OK shows where the notice
 # puts it for a stage of the window's size.

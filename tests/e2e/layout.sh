@@ -109,6 +109,24 @@ wait_for() {
   done
 }
 
+# Inside the X server, once the script has the window's place in X and Y: the RRGGBB
+# colour of the window's pixel ($2, $3) in the screenshot $1, and a click at a window point.
+pixel() {
+  convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
+}
+click() { click_at $((X + $1)) $((Y + $2)); }
+# The bytes the disk audio driver has written to $SOUND so far.
+bytes() { stat -c %s "$SOUND" 2>/dev/null || echo 0; }
+# Waits until the condition $1 (a command, given no arguments) holds, for up to WAIT_S s;
+# 1 when it does not. The condition's own work is the pace of the polling.
+wait_until() {
+  deadline=$(($(date +%s) + WAIT_S))
+  until "$1"; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+  done
+}
+
 # Clicks at screen position (x, y). --sync waits for the pointer to arrive, and would wait
 # forever when it is already there, so the move is skipped then.
 click_at() {

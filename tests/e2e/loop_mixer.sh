@@ -65,18 +65,6 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SOUND" SDL_DISKAUDIOFILEIN="$MIC
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
 
-bytes() { stat -c %s "$SOUND" 2>/dev/null || echo 0; }
-pixel() {
-  convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
-}
-click() { click_at $((X + $1)) $((Y + $2)); }
-wait_until() {
-  deadline=$(($(date +%s) + WAIT_S))
-  until "$1"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    [ "$(date +%s)" -lt "$deadline" ] || return 1
-  done
-}
 # The loudness of each frequency (space-separated list) in the sound from byte $1 to $2:
 # sox's spectrum summed over ±10 Hz; prints "hz:level" pairs.
 levels() {

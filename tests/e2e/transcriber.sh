@@ -62,11 +62,6 @@ start() {
   [ "${WIDTH}x${HEIGHT}" = "$1" ] || fail "window is ${WIDTH}x${HEIGHT}, not $1"
 }
 
-pixel() {
-  convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
-}
-click() { click_at $((X + $1)) $((Y + $2)); }
-bytes() { stat -c %s "$SOUND" 2>/dev/null || echo 0; }
 
 # The sound from byte $1 for $2 seconds once it starts (the silence before it dropped),
 # mono, into the WAV $3.

@@ -42,9 +42,6 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
   fail "window is ${WIDTH}x${HEIGHT}, not ${START_W}x${START_H}"
 
 # The colour (RRGGBB) of the window pixel (x, y) in a screenshot of the whole screen.
-pixel() {
-  convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null | cut -c1-6
-}
 # The home screen at window size w x h: the bar across the top and the five cards.
 home_shown() {
   [ "$(pixel "$1" 3 3)" = $BAR_COLOR ] && [ "$(pixel "$1" $(($2 - 3)) 3)" = $BAR_COLOR ] ||
