@@ -63,7 +63,12 @@ class LoopMixerRecordingTest : public LoopMixerTest {
       if (mixer->column(i)->isArmed != (i == track)) driver.click(*mixer->column(i)->armButton());
     driver.click(*mixer->btnRec());
     ASSERT_TRUE(mixer->btnRec()->isDown);
-    play(frames, 512);
+    // As a device delivers it: the input of several output blocks arrives together, late,
+    // so only its clock stamps say where it belongs.
+    for (int done = 0; done < frames; done += 3 * 700) {
+      for (int k = 0; k < 3; ++k) driver.pullAudio(700);
+      driver.advance(0);
+    }
     driver.click(*mixer->btnStop());
     ASSERT_FALSE(mixer->recorder(track)->recording());
   }
