@@ -453,7 +453,10 @@ TEST(Login, HashingQueueTurns) {
     });
   };
   const auto waitFor = [&](size_t n) {
-    for (int i = 0; i < 3000 && queue.waiting() != n; ++i) std::this_thread::sleep_for(1ms);
+    // A thread that has not reached the queue yet, on a busy machine: up to half a minute.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (queue.waiting() != n && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
     return queue.waiting() == n;
   };
   auto running = take("running", false);
